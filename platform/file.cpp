@@ -1,0 +1,143 @@
+// POSIX implementation of the file handle.
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+int openFlags(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::Read:
+      return O_RDONLY;
+    case OpenMode::CreateTruncate:
+      return O_WRONLY | O_CREAT | O_TRUNC;
+    case OpenMode::ReadWriteCreate:
+      return O_RDWR | O_CREAT;
+    case OpenMode::Append:
+      return O_WRONLY | O_CREAT | O_APPEND;
+    case OpenMode::CreateNew:
+      return O_WRONLY | O_CREAT | O_EXCL;
+  }
+  return O_RDONLY;
+}
+
+}  // namespace
+
+File::~File() {
+  close();
+}
+
+File::File(File&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)),
+      owned_(std::exchange(other.owned_, false)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    descriptor_ = std::exchange(other.descriptor_, -1);
+    owned_ = std::exchange(other.owned_, false);
+  }
+  return *this;
+}
+
+bool File::open(const std::string& path, OpenMode mode) {
+  close();
+  int descriptor;
+  do {
+    descriptor = ::open(path.c_str(), openFlags(mode) | O_CLOEXEC, 0666);
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0)
+    return false;
+  descriptor_ = descriptor;
+  owned_ = true;
+  return true;
+}
+
+File File::borrow(int descriptor) {
+  File file;
+  file.descriptor_ = descriptor;
+  file.owned_ = false;
+  return file;
+}
+
+std::int64_t File::read(std::span<unsigned char> into) {
+  if (descriptor_ < 0)
+    return -1;
+  std::size_t total = 0;
+  while (total < into.size()) {
+    ssize_t got = ::read(descriptor_, into.data() + total, into.size() - total);
+    if (got < 0) {
+      if (errno == EINTR)
+        continue;
+      return -1;
+    }
+    if (got == 0)
+      break;
+    total += static_cast<std::size_t>(got);
+  }
+  return static_cast<std::int64_t>(total);
+}
+
+bool File::writeAll(std::span<const unsigned char> bytes) {
+  if (descriptor_ < 0)
+    return false;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t put = ::write(descriptor_, bytes.data() + done, bytes.size() - done);
+    if (put < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    if (put == 0)
+      return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+bool File::writeAll(std::string_view bytes) {
+  return writeAll(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+}
+
+std::int64_t File::seek(std::int64_t offset, SeekFrom from) {
+  if (descriptor_ < 0)
+    return -1;
+  int whence = from == SeekFrom::Start ? SEEK_SET : from == SeekFrom::End ? SEEK_END : SEEK_CUR;
+  off_t reached = ::lseek(descriptor_, static_cast<off_t>(offset), whence);
+  return reached < 0 ? -1 : static_cast<std::int64_t>(reached);
+}
+
+std::int64_t File::size() const {
+  if (descriptor_ < 0)
+    return -1;
+  struct stat status {};
+  if (::fstat(descriptor_, &status) != 0)
+    return -1;
+  return static_cast<std::int64_t>(status.st_size);
+}
+
+bool File::sync() {
+  if (descriptor_ < 0)
+    return false;
+  return ::fsync(descriptor_) == 0;
+}
+
+bool File::close() {
+  if (descriptor_ < 0)
+    return true;
+  int descriptor = std::exchange(descriptor_, -1);
+  bool owned = std::exchange(owned_, false);
+  if (!owned)
+    return true;
+  return ::close(descriptor) == 0;
+}
+
+}  // namespace platform

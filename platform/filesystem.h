@@ -1,0 +1,26 @@
+// Operations on names in the file system: exists, delete, rename, replace.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+bool pathExists(const std::string& path);
+// A regular file, or a link to one.
+bool isRegularFile(const std::string& path);
+bool isDirectory(const std::string& path);
+// Length in bytes of the file at path, or -1.
+std::int64_t fileSize(const std::string& path);
+// Deletes a file; true when it is gone afterwards (also when it never existed).
+bool removeFile(const std::string& path);
+// Renames in one step; an existing file under `to` is replaced.
+bool renameFile(const std::string& from, const std::string& to);
+// Gives a complete, already synced work file the target's name in one step and syncs the
+// directory entry, so that after a crash the target is either the old or the new file.
+// True once the rename is done (a failed sync of the directory is not a failed replacement).
+bool replaceFile(const std::string& workFile, const std::string& target);
+// The directory part of a path as the system sees it: up to its last "/", or "." without one.
+std::string directoryOf(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+// What the tools ask of the running system: today's date, the program's own path, and the
+// standard streams.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct CalendarDate {
+  int year = 0;   // with its century, e.g. 2026
+  int month = 0;  // 1-12
+  int day = 0;    // 1-31
+};
+
+// The local date from the system clock.
+CalendarDate today();
+
+// The real path of the running program (symbolic links resolved); empty when unknown.
+std::string ownExecutablePath();
+
+// The value of an environment variable; empty when it is not set.
+std::string environmentValue(const char* name);
+
+// Writes to standard output or standard error, unbuffered; false when the write failed.
+bool writeStandardOutput(std::string_view bytes);
+bool writeStandardError(std::string_view bytes);
+
+}  // namespace platform
