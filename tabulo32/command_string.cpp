@@ -1,0 +1,128 @@
+// Tokenising the command string and applying its options to the settings.
+#include "tabulo32/command_string.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "tabulo32/decimal.h"
+#include "tabulo32/messages.h"
+
+namespace tabulo32 {
+
+namespace {
+
+std::int32_t numberOf(std::string_view text) {
+  return parseLong(std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+}
+
+// a + b as a 32-bit setting, held at the limits instead of wrapping.
+std::int32_t clampedSum(std::int64_t a, std::int64_t b) {
+  std::int64_t sum = a + b;
+  sum = std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max());
+  return static_cast<std::int32_t>(sum);
+}
+
+unsigned char foldToUpper(unsigned char byte) {
+  return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
+}
+
+void openInput(std::string_view path, CallSettings& settings, CallFiles& files) {
+  settings.inputPath.assign(path);
+  files.input.close();
+  if (!files.input.open(settings.inputPath, platform::OpenMode::Read))
+    reportMessage(Message::cannotOpenFile, path);
+}
+
+bool createOutput(std::string_view path, CallSettings& settings, CallFiles& files) {
+  settings.outputPath.assign(path);
+  files.output.close();
+  if (files.output.open(settings.outputPath, platform::OpenMode::CreateTruncate))
+    return true;
+  reportMessage(Message::cannotOpenFile, path);
+  return false;
+}
+
+// -T c[n]: the type letter, and from the rest of the word the quote character's code.
+void setType(std::string_view tail, CallSettings& settings) {
+  settings.type = tail.empty() ? 0 : static_cast<unsigned char>(tail[0]);
+  if (tail.size() > 1)
+    settings.quoteCharacter = static_cast<unsigned char>(numberOf(tail.substr(1)) & 0xFF);
+}
+
+// One option; 0, or its failure code.
+int applyOption(std::string_view option, LibraryState& state, CallFiles& files) {
+  if (option.empty() || option[0] != '-') {
+    reportMessage(Message::notAnOption, option);
+    return 3;
+  }
+  CallSettings& settings = state.settings;
+  unsigned char letter = option.size() > 1 ? foldToUpper(static_cast<unsigned char>(option[1])) : 0;
+  std::string_view tail = option.size() > 2 ? option.substr(2) : std::string_view();
+  switch (letter) {
+    case 'I':
+      openInput(tail, settings, files);
+      return 0;
+    case 'O':
+      return createOutput(tail, settings, files) ? 0 : 1;
+    case 'T':
+      setType(tail, settings);
+      return 0;
+    case 'S':
+      settings.firstNumber = numberOf(tail);
+      return 0;
+    case 'E':
+      settings.lastNumber = numberOf(tail);
+      settings.count = clampedSum(std::int64_t{settings.lastNumber} - settings.firstNumber, 1);
+      return 0;
+    case 'C':
+      settings.count = numberOf(tail);
+      settings.lastNumber = clampedSum(std::int64_t{settings.firstNumber} + settings.count, -1);
+      return 0;
+    case 'P':
+      settings.markLimit = numberOf(tail);
+      return 0;
+    case 'F':
+      settings.quoteOffset = numberOf(tail);
+      return 0;
+    case 'U':
+      state.generator.next = static_cast<std::uint32_t>(numberOf(tail));
+      return 0;
+    case 'M':
+      return 0;
+    default:
+      reportMessage(Message::unknownOption, option);
+      return 2;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string_view> splitCommand(std::string_view joined) {
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while (at < joined.size()) {
+    if (joined[at] == ' ') {
+      ++at;
+      continue;
+    }
+    std::size_t end = joined.find(' ', at);
+    if (end == std::string_view::npos)
+      end = joined.size();
+    words.push_back(joined.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+int parseOptions(std::span<const std::string_view> options, LibraryState& state, CallFiles& files) {
+  for (std::string_view option : options) {
+    int code = applyOption(option, state, files);
+    if (code != 0)
+      return code;
+  }
+  return 0;
+}
+
+}  // namespace tabulo32

@@ -1,0 +1,276 @@
+// Writing the type-m and type-h header lists in one pass over the log.
+//
+// Offsets are the reader's 64-bit consumed count, written with at least eight digits (more
+// when they need more), so a log of 4 GiB or more is listed with its true offsets.
+#include "tabulo32/header_lists.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+#include <string_view>
+
+#include "tabulo32/decimal.h"
+#include "tabulo32/header_tests.h"
+
+namespace tabulo32 {
+
+namespace {
+
+// "Ver 1.3 ★表示したいメッセージを左ダブルクリック(又はカーソル移動+PF3)してね★"
+constexpr std::string_view kFirstLine =
+    "Ver 1.3 "
+    "\x81\x9a\x95\x5c\x8e\xa6\x82\xb5\x82\xbd\x82\xa2\x83\x81\x83\x62\x83\x5a\x81\x5b\x83\x57"
+    "\x82\xf0\x8d\xb6\x83\x5f\x83\x75\x83\x8b\x83\x4e\x83\x8a\x83\x62\x83\x4e(\x96\x94\x82\xcd"
+    "\x83\x4a\x81\x5b\x83\x5c\x83\x8b\x88\xda\x93\xae+PF3)\x82\xb5\x82\xc4\x82\xcb\x81\x9a\n";
+
+// One full-width dash "－"; the closing line holds 35 of them.
+constexpr std::string_view kFullWidthDash = "\x81\x7c";
+constexpr int kClosingDashes = 35;
+
+void appendBytes(std::string& out, Line bytes) {
+  out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// value in decimal with leading zeros to at least width digits.
+void appendPadded(std::string& out, std::uint64_t value, std::size_t width) {
+  char digits[24];
+  auto result = std::to_chars(digits, digits + sizeof digits, value);
+  std::size_t length = static_cast<std::size_t>(result.ptr - digits);
+  if (length < width)
+    out.append(width - length, '0');
+  out.append(digits, length);
+}
+
+// A message number as the lists print it: unsigned, at least width digits.
+void appendNumber(std::string& out, std::int32_t value, std::size_t width) {
+  appendPadded(out, static_cast<std::uint32_t>(value), width);
+}
+
+// The columns [begin, end) of a line's text; columns past the text are shown as spaces.
+void appendColumns(std::string& out, Line text, std::size_t begin, std::size_t end) {
+  for (std::size_t column = begin; column < end; ++column)
+    out.push_back(column < text.size() ? static_cast<char>(text[column]) : ' ');
+}
+
+// The header as a list sees it: at most its first 298 bytes, or 299 when byte 298 is its LF.
+// Returns the text without the LF; a header cut short gets a LF of its own in the list.
+Line listedHeaderText(const LineBuffer& header) {
+  Line text = lineText(header.view());
+  return text.first(std::min(text.size(), kListedHeaderBytes));
+}
+
+// The header's text from column to its end, then the line end.
+void appendTail(std::string& out, Line text, std::size_t column) {
+  if (column < text.size())
+    appendBytes(out, text.subspan(column));
+  out.push_back('\n');
+}
+
+void writeLine(platform::TextWriter& output, const std::string& line) {
+  output.put(std::string_view(line));
+}
+
+void appendOffsetAndMark(std::string& out, std::uint64_t offset, std::int32_t number,
+                         const CallSettings& settings) {
+  appendPadded(out, offset, 8);
+  out.push_back(number > settings.markLimit ? '*' : ' ');
+}
+
+// A three-digit header: the name at columns 20-35 and the text from 38 when column 8 is a
+// space, else the name at 18-33 and the text from 35.
+void formatThreeDigitLine(std::string& out, std::uint64_t offset, Line header, Line dateLine,
+                          const CallSettings& settings) {
+  std::int32_t number = plainHeaderNumber(header, false);
+  std::int32_t reply = fieldNumber(dateLine, 23, 28);
+  bool wide = columnByte(header, 8) == ' ';
+  std::size_t nameColumn = wide ? 20 : 18;
+  std::size_t textColumn = wide ? 38 : 35;
+  appendOffsetAndMark(out, offset, number, settings);
+  appendNumber(out, number, 5);
+  if (reply != 0) {
+    out.push_back(' ');
+    appendNumber(out, reply, 5);
+    out.push_back(' ');
+  } else {
+    out.append(7, ' ');
+  }
+  appendColumns(out, header, nameColumn, nameColumn + 16);
+  out.push_back(' ');
+  appendTail(out, header, textColumn);
+}
+
+// A five-digit header: its columns 0-4 and the date line's reply columns 23-27 as they are.
+void formatFiveDigitLine(std::string& out, std::uint64_t offset, Line header, Line dateLine,
+                         const CallSettings& settings) {
+  appendOffsetAndMark(out, offset, plainHeaderNumber(header, true), settings);
+  appendColumns(out, header, 0, 5);
+  out.push_back(' ');
+  appendColumns(out, dateLine, 23, 28);
+  out.push_back(' ');
+  appendTail(out, header, 22);
+}
+
+}  // namespace
+
+void writeFirstLine(platform::TextWriter& output) {
+  output.put(kFirstLine);
+}
+
+void writeClosingLine(platform::TextWriter& output, std::uint64_t listEnd) {
+  std::string line;
+  appendPadded(line, listEnd, 8);
+  line.push_back(' ');
+  for (int i = 0; i < kClosingDashes; ++i) line.append(kFullWidthDash);
+  line.push_back('\n');
+  writeLine(output, line);
+}
+
+std::uint64_t writePlainList(LineReader& reader, platform::TextWriter& output,
+                             const CallSettings& settings) {
+  writeFirstLine(output);
+  LineBuffer header;
+  LineBuffer dateLine;
+  std::string listLine;
+  bool started = false;
+  std::int32_t listed = 0;
+  for (;;) {
+    std::uint64_t offset = reader.consumed;
+    if (readLine(reader, header) == 0)
+      break;
+    Line headerText = listedHeaderText(header);
+    bool threeDigit = isThreeDigitHeader(headerText);
+    if (!threeDigit && !isFiveDigitHeader(headerText))
+      continue;
+    if (readLine(reader, dateLine) == 0)
+      break;
+    Line dateText = lineText(dateLine.view());
+    if (!isDateLine(dateText))
+      continue;
+    if (!started && plainHeaderNumber(headerText, !threeDigit) >= settings.firstNumber)
+      started = true;
+    if (!started)
+      continue;
+    if (listed >= settings.count)
+      return offset;
+    ++listed;
+    listLine.clear();
+    if (threeDigit)
+      formatThreeDigitLine(listLine, offset, headerText, dateText, settings);
+    else
+      formatFiveDigitLine(listLine, offset, headerText, dateText, settings);
+    writeLine(output, listLine);
+  }
+  return reader.consumed;
+}
+
+namespace {
+
+// A reference in a header's text: "#" and a number, or "Re", any one byte and a number, at
+// one of the text's first 40 positions; the number is read from at most three bytes.
+std::int32_t subjectReference(Line text) {
+  for (std::size_t at = 0; at < 40 && at < text.size(); ++at) {
+    if (text[at] == '#') {
+      std::int32_t value = fieldNumber(text, at + 1, at + 4);
+      if (value != 0)
+        return value;
+    }
+    if ((text[at] == 'R' || text[at] == 'r') &&
+        (columnByte(text, at + 1) == 'E' || columnByte(text, at + 1) == 'e')) {
+      std::int32_t value = fieldNumber(text, at + 3, at + 6);
+      if (at + 2 < text.size() && value != 0)
+        return value;
+    }
+  }
+  return 0;
+}
+
+// A reference in a body line: "#" and a number at one of its first ten positions.
+std::int32_t bodyReference(Line text) {
+  for (std::size_t at = 0; at < 10 && at < text.size(); ++at) {
+    if (text[at] != '#')
+      continue;
+    std::int32_t value = fieldNumber(text, at + 1, at + 4);
+    if (value != 0)
+      return value;
+  }
+  return 0;
+}
+
+void formatHLayoutLine(std::string& out, std::uint64_t offset, Line header,
+                       std::int32_t reference) {
+  appendPadded(out, offset, 8);
+  out.push_back(' ');
+  appendColumns(out, header, 0, 3);
+  if (reference != 0) {
+    out.push_back(' ');
+    appendNumber(out, reference, 3);
+    out.push_back(' ');
+  } else {
+    out.append(5, ' ');
+  }
+  appendColumns(out, header, 9, 20);
+  out.push_back(' ');
+  appendColumns(out, header, 23, 31);
+  out.push_back(' ');
+  appendTail(out, header, 37);
+}
+
+// The line a writer looks at next: one read ahead and given back, or a new one.
+struct PendingLine {
+  LineBuffer* line = nullptr;
+  std::uint64_t offset = 0;
+};
+
+}  // namespace
+
+std::uint64_t writeHLayoutList(LineReader& reader, platform::TextWriter& output,
+                               const CallSettings& settings) {
+  writeFirstLine(output);
+  LineBuffer buffers[2];
+  int current = 0;
+  PendingLine pending;
+  std::string listLine;
+  for (;;) {
+    std::uint64_t offset;
+    if (pending.line != nullptr) {
+      offset = pending.offset;
+      pending.line = nullptr;
+    } else {
+      offset = reader.consumed;
+      if (readLine(reader, buffers[current]) == 0)
+        break;
+    }
+    Line headerText = listedHeaderText(buffers[current]);
+    if (!isHLayoutHeader(headerText))
+      continue;
+    std::int32_t number = hLayoutHeaderNumber(headerText);
+    if (number > settings.lastNumber)
+      return offset;
+    if (number < settings.firstNumber)
+      continue;
+    Line subject = headerText.size() > 37 ? headerText.subspan(37) : Line();
+    std::int32_t reference = subjectReference(subject);
+    // No reference in the subject: look into the first two body lines. A header met there
+    // ends the search and is listed in its turn; the end of the input ends it too.
+    int other = 1 - current;
+    for (int bodyLine = 0; reference == 0 && bodyLine < 2; ++bodyLine) {
+      std::uint64_t lineOffset = reader.consumed;
+      if (readLine(reader, buffers[other]) == 0)
+        break;
+      Line text = lineText(buffers[other].view());
+      if (isHLayoutHeader(text.first(std::min(text.size(), kListedHeaderBytes)))) {
+        pending = {&buffers[other], lineOffset};
+        break;
+      }
+      reference = bodyReference(text);
+    }
+    listLine.clear();
+    formatHLayoutLine(listLine, offset, headerText, reference);
+    writeLine(output, listLine);
+    if (pending.line != nullptr)
+      current = other;
+  }
+  return reader.consumed;
+}
+
+}  // namespace tabulo32

@@ -1,0 +1,56 @@
+// The line reader under every job: the input in 32768-byte blocks, lines ending at CR.
+//
+// A line is returned with its CR turned into LF; a LF right after the CR is part of the line
+// end and dropped. Both bytes count in `consumed`, which is therefore always the byte offset
+// of the next line in the input. Bytes after the last CR are never returned: an input's last
+// line without a line end is lost, as the header lists have always treated it.
+//
+// A line longer than a LineBuffer is returned in pieces: readLine gives the first piece,
+// readLineContinuation the following ones. readLine skips whatever is left of a line whose
+// later pieces were not asked for, so list writers look only at a line's start while the
+// conversions copy long lines whole. Memory stays constant whatever the line lengths.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/file.h"
+
+namespace tabulo32 {
+
+inline constexpr std::size_t kBlockSize = 32768;
+// Bytes of a line one piece holds, its LF included.
+inline constexpr std::size_t kLineCapacity = 1299;
+
+struct LineReader {
+  platform::File* file = nullptr;  // no input: every read is at the end
+  std::array<unsigned char, kBlockSize> buffer{};
+  std::size_t fill = 0;
+  std::size_t position = 0;
+  std::uint64_t consumed = 0;  // byte offset of the next line; 64 bits, so it never wraps
+  bool atEnd = false;
+  bool failed = false;   // a read of the input failed (not the same as its end)
+  bool midLine = false;  // the last piece returned did not end its line
+};
+
+struct LineBuffer {
+  std::array<unsigned char, kLineCapacity> bytes{};
+  std::size_t length = 0;
+  bool complete = true;  // the piece ends its line (with its LF)
+
+  std::span<const unsigned char> view() const { return {bytes.data(), length}; }
+};
+
+// Starts reading file (nullptr: no input) at byte offset start. False when the input cannot
+// be positioned there.
+bool startReader(LineReader& reader, platform::File* file, std::uint64_t start = 0);
+
+// The next line (its first piece) into line; its length, 0 at the end of the input.
+std::size_t readLine(LineReader& reader, LineBuffer& line);
+
+// The next piece of the line whose previous piece was incomplete; 0 when nothing is left.
+std::size_t readLineContinuation(LineReader& reader, LineBuffer& line);
+
+}  // namespace tabulo32

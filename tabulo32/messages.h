@@ -1,0 +1,24 @@
+// The fixed texts of the library and the one way they reach the console.
+//
+// Every message goes out in one write to the standard error stream of the calling process,
+// never through a stdio buffer of the host.
+#pragma once
+
+#include <string_view>
+
+namespace tabulo32 {
+
+enum class Message {
+  notAnOption,     // an argument that does not begin with "-"
+  unknownOption,   // an option letter outside the table
+  cannotOpenFile,  // a file that cannot be opened, created or written
+};
+
+// Writes CR, ESC "T" BEL, the message's text, ": ", the argument and CR (no LF).
+void reportMessage(Message message, std::string_view argument);
+
+// Writes the message for a type letter outside the table: its text, the letter as it was
+// given (a zero byte too) and CR, without the prefix.
+void reportBadType(unsigned char typeLetter);
+
+}  // namespace tabulo32

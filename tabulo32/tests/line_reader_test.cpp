@@ -1,0 +1,2 @@
+#include <gtest/gtest.h>
+TEST(Tabulo32LineReader, Placeholder) {}
