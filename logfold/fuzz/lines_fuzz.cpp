@@ -1,0 +1,35 @@
+// Fuzzes the line tests and the item parser with arbitrary bytes: none may read outside the
+// bytes it was given or overflow, whatever the line holds.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "logfold/line_recognition.h"
+#include "logfold/message_dates.h"
+#include "logfold/thresholds.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view line(reinterpret_cast<const char*>(data), size);
+  std::int32_t number = 0;
+  int layout = headerLayout(line, number);
+  for (int code = 0; code < 4; ++code) {
+    isHeader(line, code, number);
+    MarkerList markers = setMarkerList(code);
+    markerLineLength(line, static_cast<std::int64_t>(size), markers);
+    markerLineLength(line, static_cast<std::int64_t>(size) + 1000, markers);
+    AgeWindow window = setAgeWindow({1998, 3, 2}, static_cast<std::int32_t>(size * 37));
+    MessageDate date;
+    findMessageDate(line, code, window, date);
+  }
+  (void)layout;
+  ThresholdSet thresholds;
+  ItemStyle style = ItemStyle::Undecided;
+  std::size_t offset = 0;
+  for (int position = 1; offset < size; ++position) {
+    std::int64_t next = parseThresholdItem(line, offset, position, style, thresholds);
+    if (next <= 0)
+      break;
+    offset = static_cast<std::size_t>(next);
+  }
+  return 0;
+}

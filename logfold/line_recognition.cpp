@@ -1,0 +1,169 @@
+// Layout, header and marker-line tests on the bytes of one line.
+#include "logfold/line_recognition.h"
+
+#include <limits>
+
+namespace {
+
+bool isDigitByte(int byte) {
+  return byte >= '0' && byte <= '9';
+}
+
+bool isCapitalByte(int byte) {
+  return byte >= 'A' && byte <= 'Z';
+}
+
+// Skips spaces from column i; returns the first column that holds no space.
+std::size_t skipSpaces(std::string_view line, std::size_t i) {
+  while (byteAt(line, i) == ' ') ++i;
+  return i;
+}
+
+// Reads the decimal number at column i and moves i past it. A number too large for 32 bits
+// is held at the largest 32-bit value rather than wrapped.
+std::int32_t readNumber(std::string_view line, std::size_t& i) {
+  constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max();
+  std::int64_t value = 0;
+  while (isDigitByte(byteAt(line, i))) {
+    value = value * 10 + (byteAt(line, i) - '0');
+    if (value > kLargest)
+      value = kLargest;
+    ++i;
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+int identifierAt(std::string_view line, std::size_t column) {
+  return column < line.size() ? classifyIdentifier(line.substr(column)) : -1;
+}
+
+// "＞" and the notices, as the host sends them in Shift-JIS.
+constexpr std::string_view kFullWidthPrompt = "\x81\x84";  // ＞
+// ◆該当するメッセージはありません◆ (there is no message to show)
+constexpr std::string_view kNoMessageNotice =
+    "\x81\x9f\x8a\x59\x93\x96\x82\xb7\x82\xe9\x83\x81\x83\x62\x83\x5a\x81\x5b\x83\x57\x82\xcd"
+    "\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x9f";
+// ◆番号01はバイナリーのため、表示出来ません◆ (message 01 is binary and cannot be shown)
+constexpr std::string_view kBinaryNotice =
+    "\x81\x9f\x94\xd4\x8d\x86\x30\x31\x82\xcd\x83\x6f\x83\x43\x83\x69\x83\x8a\x81\x5b\x82\xcc"
+    "\x82\xbd\x82\xdf\x81\x41\x95\x5c\x8e\xa6\x8f\x6f\x97\x88\x82\xdc\x82\xb9\x82\xf1\x81\x9f";
+// The plain layout's terminator line: a space and a backspace.
+constexpr std::string_view kTerminator = " \x08";
+
+}  // namespace
+
+int classifyIdentifier(std::string_view text) {
+  std::size_t capitals = 0;
+  while (isCapitalByte(byteAt(text, capitals))) ++capitals;
+  if (capitals != 3)
+    return -1;
+  if (byteAt(text, 3) == '>')
+    return 2;
+  std::size_t digits = 0;
+  while (isDigitByte(byteAt(text, 3 + digits))) ++digits;
+  return digits == 5 ? 1 : -1;
+}
+
+int headerLayout(std::string_view line, std::int32_t& number) {
+  std::size_t i = skipSpaces(line, 0);
+  if (i > 2)
+    return -1;
+  number = readNumber(line, i);
+  if (number == 0)
+    return -1;
+  if (byteAt(line, i) == '/') {
+    if (identifierAt(line, i + 7) == 1 && (i == 3 || i == 5))
+      return kPlainLayout;
+    return -1;
+  }
+  if (byteAt(line, i) != ' ')
+    return -1;
+  std::size_t k = skipSpaces(line, i);
+  if (identifierAt(line, k) == 1)
+    return kCompactLayout;
+  if (byteAt(line, k) == '[' && byteAt(line, k + 3) == '/' && byteAt(line, k + 12) == ':')
+    return identifierAt(line, k + 18) == 1 ? kHLayout : -1;
+  int sender = identifierAt(line, k + 18);
+  if (sender == 1 || sender == 2)
+    return kMLayout;
+  return -1;
+}
+
+int isHeader(std::string_view line, int layoutCode, std::int32_t& number) {
+  std::size_t i = skipSpaces(line, 0);
+  number = readNumber(line, i);
+  if (number == 0)
+    return -1;
+  bool holds = false;
+  switch (layoutCode) {
+    case kCompactLayout:
+      holds = byteAt(line, 18) == '/' && identifierAt(line, 6) == 1;
+      break;
+    case kHLayout:
+      holds = byteAt(line, 5) == '[' && identifierAt(line, 23) == 1;
+      break;
+    case kMLayout: {
+      int sender = identifierAt(line, 22);
+      holds = isDigitByte(byteAt(line, 1)) && (sender == 1 || sender == 2);
+      break;
+    }
+    case kPlainLayout:
+      holds = (byteAt(line, 3) == '/' && identifierAt(line, 10) == 1) ||
+              (byteAt(line, 5) == '/' && identifierAt(line, 12) == 1);
+      break;
+    default:
+      break;
+  }
+  return holds ? layoutCode : -1;
+}
+
+MarkerList setMarkerList(int layoutCode) {
+  MarkerList list;
+  switch (layoutCode) {
+    case kCompactLayout:
+      list.texts = {kFullWidthPrompt, "1-1", "1-2", "1-3"};
+      list.count = 4;
+      break;
+    case kHLayout:
+      list.texts = {kFullWidthPrompt, "HP>READ NEW", "READ NEW", "HP>", kNoMessageNotice};
+      list.count = 5;
+      break;
+    case kMLayout:
+      list.texts = {kFullWidthPrompt, "action:SAV", "MAIL>READ NEW", "MAIL>", kBinaryNotice};
+      list.count = 5;
+      break;
+    case kPlainLayout:
+      list.texts = {kFullWidthPrompt, kTerminator};
+      list.count = 2;
+      break;
+    default:
+      break;
+  }
+  return list;
+}
+
+MarkerList promptOnly(MarkerList list) {
+  if (list.count > 1)
+    list.count = 1;
+  return list;
+}
+
+MarkerList rewriteMarkerList(int layoutCode) {
+  MarkerList list = setMarkerList(layoutCode);
+  return layoutCode == kPlainLayout ? promptOnly(list) : list;
+}
+
+std::size_t markerLineLength(std::string_view line, std::int64_t bytesToEnd,
+                             const MarkerList& markers) {
+  for (std::size_t t = 0; t < markers.count; ++t) {
+    std::string_view text = markers.texts[t];
+    if (!line.starts_with(text))
+      continue;
+    std::size_t length = text.size();
+    if (byteAt(line, length) == '\r')
+      return length + 1 + (byteAt(line, length + 1) == '\n' ? 1 : 0);
+    if (static_cast<std::int64_t>(length) + 1 >= bytesToEnd)
+      return length + 1;
+  }
+  return 0;
+}

@@ -1,0 +1,153 @@
+// The windowed reader and the opening of a log.
+#include "logfold/log_reader.h"
+
+#include <algorithm>
+#include <span>
+
+#include "logfold/messages.h"
+
+int refill(LogReader& reader) {
+  reader.base += static_cast<std::int64_t>(reader.pos);
+  reader.pos = 0;
+  reader.filled = 0;
+  if (reader.file.seek(reader.base, platform::SeekFrom::Start) != reader.base)
+    return -1;
+  std::span<unsigned char> into(reader.window.data(), reader.windowLimit);
+  std::int64_t got = reader.file.read(into);
+  if (got < 0)
+    return -1;
+  reader.filled = static_cast<std::size_t>(got);
+  std::int64_t expected =
+      std::min<std::int64_t>(static_cast<std::int64_t>(reader.windowLimit),
+                             std::max<std::int64_t>(reader.size - reader.base, 0));
+  // A file that shrank under the reader would leave the window short of its promised bytes.
+  return got < expected ? -1 : 0;
+}
+
+int rewindLog(LogReader& reader) {
+  reader.base = 0;
+  reader.pos = 0;
+  return refill(reader);
+}
+
+// End of the bytes of the window that belong to the log.
+static std::size_t dataEnd(const LogReader& reader) {
+  std::int64_t inLog = reader.size - reader.base;
+  if (inLog < 0)
+    inLog = 0;
+  return std::min<std::size_t>(reader.filled, static_cast<std::size_t>(std::min<std::int64_t>(
+                                                  inLog, static_cast<std::int64_t>(kWindowSize))));
+}
+
+std::string_view currentLine(const LogReader& reader) {
+  std::size_t end = dataEnd(reader);
+  if (reader.pos >= end)
+    return {};
+  return std::string_view(reinterpret_cast<const char*>(reader.window.data()) + reader.pos,
+                          end - reader.pos);
+}
+
+static int refillWhenDue(LogReader& reader) {
+  return reader.pos >= reader.refillAt ? refill(reader) : 0;
+}
+
+int toLineEnd(LogReader& reader) {
+  for (;;) {
+    std::size_t end = dataEnd(reader);
+    std::size_t limit = std::min(end, reader.refillAt);
+    const unsigned char* data = reader.window.data();
+    std::size_t i = reader.pos;
+    while (i < limit && data[i] != '\r' && data[i] != '\n') ++i;
+    reader.pos = std::max(reader.pos, i);
+    if (i < limit || atEndOfLog(reader))
+      return 0;
+    if (reader.pos < reader.refillAt)
+      return -1;  // the window ran out before the log did
+    if (refill(reader) < 0)
+      return -1;
+  }
+}
+
+int pastLineEnd(LogReader& reader) {
+  if (atEndOfLog(reader))
+    return 0;
+  unsigned char passed = reader.window[reader.pos];
+  ++reader.pos;
+  if (passed == '\r' && reader.pos < dataEnd(reader) && reader.window[reader.pos] == '\n')
+    ++reader.pos;
+  return refillWhenDue(reader);
+}
+
+int nextLine(LogReader& reader) {
+  if (toLineEnd(reader) < 0)
+    return -1;
+  return pastLineEnd(reader);
+}
+
+int advance(LogReader& reader, std::size_t count) {
+  reader.pos += count;
+  return refillWhenDue(reader);
+}
+
+bool openForReading(const std::string& path, LogReader& reader) {
+  if (!reader.file.open(path, platform::OpenMode::Read))
+    return false;
+  reader.size = reader.file.size();
+  reader.base = 0;
+  reader.pos = 0;
+  if (reader.size < 0 || refill(reader) < 0) {
+    reader.file.close();
+    return false;
+  }
+  return true;
+}
+
+// Searches the first window for a header line: at the read position, then after every CR
+// (with an LF right behind it stepped over), up to the refill point. The window is not
+// refilled, so a header further on is not found.
+static int findFirstHeader(LogReader& reader) {
+  std::size_t end = dataEnd(reader);
+  for (;;) {
+    int layout = headerLayout(currentLine(reader), reader.firstNumber);
+    if (layout >= 0)
+      return layout;
+    for (;;) {
+      if (reader.pos >= reader.refillAt || reader.pos >= end)
+        return -1;
+      unsigned char passed = reader.window[reader.pos++];
+      if (passed != '\r')
+        continue;
+      if (reader.pos < end && reader.window[reader.pos] == '\n')
+        ++reader.pos;
+      break;
+    }
+  }
+}
+
+int openLog(const std::string& path, LogReader& reader) {
+  if (!reader.file.open(path, platform::OpenMode::Read))
+    return reportError(kNoFileError);
+  reader.size = reader.file.size();
+  if (reader.size < 0) {
+    reader.file.close();
+    return -1;
+  }
+  if (reader.size > kLargestLog) {
+    reader.file.close();
+    return reportError(kInfileError);
+  }
+  if (rewindLog(reader) < 0) {
+    reader.file.close();
+    return -1;
+  }
+  int layout = findFirstHeader(reader);
+  if (layout < 0) {
+    reader.file.close();
+    return reportError(kFileTitleError);
+  }
+  return layout;
+}
+
+void closeLog(LogReader& reader) {
+  reader.file.close();
+}

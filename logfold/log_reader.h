@@ -1,0 +1,80 @@
+// The one buffered reader every walk over a log (or the configuration file) goes through: a
+// window of the file's bytes from `base` on, refilled from the current position whenever the
+// position comes near the window's end, so that a line test at a line start always has the
+// bytes it looks at in memory and a run needs the same memory for a log of any size.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "logfold/line_recognition.h"
+#include "platform/file.h"
+
+inline constexpr std::size_t kWindowSize = 15360;
+// A position that reaches this point is refilled: 170 bytes stay ahead of any line start.
+inline constexpr std::size_t kRefillAt = 15190;
+// The largest log the 32-bit offsets of the log formats can address.
+inline constexpr std::int64_t kLargestLog = 2147483647;
+
+struct LogReader {
+  platform::File file;
+  std::int64_t size = 0;  // length of the file, taken when it is opened
+  std::int64_t base = 0;  // file offset of the window's first byte
+  std::size_t pos = 0;    // read position within the window
+  std::size_t filled = 0;
+  // A caller may read in smaller windows (windowLimit <= kWindowSize, refillAt below it).
+  std::size_t windowLimit = kWindowSize;
+  std::size_t refillAt = kRefillAt;
+  std::int32_t firstNumber = 0;  // number of the first header, recorded by openLog
+  std::array<unsigned char, kWindowSize> window{};
+};
+
+// Moves the window to the read position: base += pos, pos = 0, and reads the window. -1 on a
+// read failure, also when the file holds fewer bytes than its size promised.
+int refill(LogReader& reader);
+// Back to the start of the file: base = 0, pos = 0, refill.
+int rewindLog(LogReader& reader);
+
+inline std::int64_t readOffset(const LogReader& reader) {
+  return reader.base + static_cast<std::int64_t>(reader.pos);
+}
+inline bool atEndOfLog(const LogReader& reader) {
+  return readOffset(reader) >= reader.size;
+}
+inline std::int64_t bytesToEnd(const LogReader& reader) {
+  return reader.size - readOffset(reader);
+}
+
+// The bytes from the read position to the end of the window's part of the log.
+std::string_view currentLine(const LogReader& reader);
+
+// Advances to the line's CR or LF (or the end of the log), refilling on the way.
+int toLineEnd(LogReader& reader);
+// Steps over one line end (CR LF counts as one), then refills when due.
+int pastLineEnd(LogReader& reader);
+// to line end, then past line end.
+int nextLine(LogReader& reader);
+// Advances pos by count bytes (a marker line, say), then refills when due.
+int advance(LogReader& reader, std::size_t count);
+
+// The line tests at the read position.
+inline int headerAt(const LogReader& reader, int layoutCode, std::int32_t& number) {
+  return isHeader(currentLine(reader), layoutCode, number);
+}
+inline std::size_t markerAt(const LogReader& reader, const MarkerList& markers) {
+  return markerLineLength(currentLine(reader), bytesToEnd(reader), markers);
+}
+
+// Opens the file for reading and reads its first window; false on failure, without a message.
+// size receives the file's length. Used for the configuration file.
+bool openForReading(const std::string& path, LogReader& reader);
+
+// Opens a log and finds its first header in its first 15190 bytes: the layout code, with the
+// reader at that header and firstNumber recorded; -1 after reporting "non file err",
+// "file title err" or "infile err" (a log of 2 GiB or more), or -1 silently on a read failure.
+int openLog(const std::string& path, LogReader& reader);
+
+void closeLog(LogReader& reader);

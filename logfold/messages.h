@@ -1,0 +1,33 @@
+// The fixed texts logfold prints on standard output, and the one function that prints an
+// error: the code's text, " err" and CR LF.
+#pragma once
+
+#include <string_view>
+
+// Error codes of a run; each has one fixed text.
+enum ErrorCode : int {
+  kOptionError = 0,          // "option err"
+  kInputError = 1,           // "input err"
+  kInfileError = 2,          // "infile err"
+  kFileTitleError = 3,       // "file title err"
+  kOutopenError = 4,         // "outopen err"
+  kLogfoldoutError = 5,      // "logfoldout err"
+  kBakOutError = 6,          // "bak out err"
+  kMainOutError = 7,         // "main out err"
+  kNoConfigFileError = 8,    // "non .CFGfile err"
+  kNoFileError = 9,          // "non file err"
+  kNoAllFileError = 10,      // "non ALLfile err"
+  kConfigOpenFileError = 11  // ".CFGopenfile err"
+};
+
+// The text of a code without " err"; empty for an unknown code.
+std::string_view errorText(int code);
+
+// Prints the message of code on standard output and returns -1 for the caller to pass on.
+int reportError(int code);
+
+// Writes bytes on standard output; false when the write failed.
+bool printText(std::string_view bytes);
+
+// The line end of everything logfold prints and writes.
+inline constexpr std::string_view kLineEnd = "\r\n";

@@ -1,0 +1,32 @@
+// The output buffer of the files logfold writes (the archive, the work file, the new
+// configuration file): bytes gather in memory and are written out whenever 14336 or more are
+// waiting, and once more at the end. A failed write is sticky: every later put and the final
+// flush report it, so a caller may test once and still never pass a failed write as success.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/file.h"
+
+inline constexpr std::size_t kOutputBufferSize = 14336;
+
+struct OutputBuffer {
+  explicit OutputBuffer(platform::File& target) : file(target) { bytes.reserve(kOutputBufferSize); }
+
+  platform::File& file;
+  std::vector<unsigned char> bytes;
+  std::uint64_t written = 0;  // bytes accepted so far, buffered or written
+  bool failed = false;
+};
+
+// Adds bytes; false once a write has failed.
+bool putBytes(OutputBuffer& out, std::span<const unsigned char> bytes);
+bool putBytes(OutputBuffer& out, std::string_view bytes);
+// Adds CR LF.
+bool putLineEnd(OutputBuffer& out);
+// Writes out what is waiting; false when this or any earlier write failed.
+bool flushOutput(OutputBuffer& out);
