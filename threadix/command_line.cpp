@@ -1,0 +1,49 @@
+// Command-line parsing: the switch letters and the argument positions they shift.
+#include "command_line.h"
+
+#include "header_index.h"
+
+namespace threadix {
+
+namespace {
+
+// Only "-" begins a switch: an argument that begins with "/" is an absolute path.
+bool isSwitch(std::string_view argument) {
+  return !argument.empty() && argument.front() == '-';
+}
+
+void takeSwitchLetters(std::string_view argument, CommandLine& line) {
+  for (char letter : argument.substr(1)) {
+    if (letter == 'S' || letter == 's')
+      line.noSort = true;
+    else if (letter == 'M' || letter == 'm')
+      line.wholeThread = true;
+  }
+}
+
+std::uint32_t threadNumberOf(std::string_view text) {
+  std::span<const unsigned char> bytes(reinterpret_cast<const unsigned char*>(text.data()),
+                                       text.size());
+  return readNumberField(bytes);
+}
+
+}  // namespace
+
+std::optional<CommandLine> parseCommandLine(std::span<const std::string_view> args) {
+  CommandLine line;
+  if (!args.empty() && isSwitch(args.front())) {
+    takeSwitchLetters(args.front(), line);
+    args = args.subspan(1);
+  }
+  if (args.size() < 4 || args.size() > 5)
+    return std::nullopt;
+  line.headerList = args[0];
+  line.threadList = args[1];
+  line.dataFile = args[2];
+  line.workFolder = args[3];
+  if (args.size() == 5)
+    line.threadNumber = threadNumberOf(args[4]);
+  return line;
+}
+
+}  // namespace threadix

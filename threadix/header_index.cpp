@@ -1,0 +1,225 @@
+// Header index: line splitting of a header list, layout detection and record collection.
+//
+// A line ends at CR, at LF, or at CR LF; lines are split only there, whatever their length, and
+// only the first bytes of each line are kept, since every test looks at the first 34 columns.
+#include "header_index.h"
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace threadix {
+
+namespace {
+
+constexpr std::size_t kHeadBytes = 40;
+constexpr std::size_t kReadBlock = 65536;
+constexpr std::size_t kDetectionLength = 34;
+constexpr std::size_t kCollectionLength = 33;
+constexpr std::size_t kSpillBlock = 128;
+
+struct ListLine {
+  std::uint64_t offset = 0;  // byte offset of the line's first byte
+  std::uint64_t length = 0;  // bytes with the line end
+  std::array<unsigned char, kHeadBytes> head{};
+  std::size_t headSize = 0;
+
+  int at(std::size_t column) const { return column < headSize ? head[column] : -1; }
+  std::span<const unsigned char> from(std::size_t column) const {
+    return column < headSize ? std::span(head.data() + column, headSize - column)
+                             : std::span<const unsigned char>();
+  }
+};
+
+struct LineSplitter {
+  platform::File& file;
+  std::vector<unsigned char> buffer = std::vector<unsigned char>(kReadBlock);
+  std::size_t fill = 0;
+  std::size_t position = 0;
+  std::uint64_t consumed = 0;
+  bool atEnd = false;
+  bool failed = false;
+};
+
+// The next byte of the file without taking it; -1 at the end (or after a failed read).
+int peekByte(LineSplitter& splitter) {
+  if (splitter.position == splitter.fill) {
+    if (splitter.atEnd)
+      return -1;
+    std::int64_t got = splitter.file.read(splitter.buffer);
+    if (got <= 0) {
+      splitter.failed = got < 0;
+      splitter.atEnd = true;
+      return -1;
+    }
+    splitter.fill = static_cast<std::size_t>(got);
+    splitter.position = 0;
+  }
+  return splitter.buffer[splitter.position];
+}
+
+void takeByte(LineSplitter& splitter, ListLine& line, int byte) {
+  if (line.headSize < kHeadBytes)
+    line.head[line.headSize++] = static_cast<unsigned char>(byte);
+  ++line.length;
+  ++splitter.position;
+  ++splitter.consumed;
+}
+
+bool nextLine(LineSplitter& splitter, ListLine& line) {
+  line = ListLine{};
+  line.offset = splitter.consumed;
+  int byte = peekByte(splitter);
+  if (byte < 0)
+    return false;
+  while (byte >= 0) {
+    takeByte(splitter, line, byte);
+    if (byte == '\n')
+      break;
+    if (byte == '\r') {
+      if (peekByte(splitter) == '\n')
+        takeByte(splitter, line, '\n');
+      break;
+    }
+    byte = peekByte(splitter);
+  }
+  return true;
+}
+
+bool isDigit(int byte) {
+  return byte >= '0' && byte <= '9';
+}
+
+bool passesCommonTest(const ListLine& line, std::size_t minimumLength) {
+  int column11 = line.at(11);
+  return line.length >= minimumLength && (isDigit(column11) || column11 == '*');
+}
+
+std::optional<ListLayout> detectLayout(const ListLine& line) {
+  if (!passesCommonTest(line, kDetectionLength))
+    return std::nullopt;
+  if (isDigit(line.at(0)) && isDigit(line.at(7)))
+    return line.at(19) == '/' ? ListLayout::Offset3 : ListLayout::Offset5;
+  int column7 = line.at(7);
+  if (!isDigit(line.at(23)) || !(column7 == '*' || (column7 >= 'A' && column7 <= 'Z')))
+    return std::nullopt;
+  return isDigit(line.at(5)) ? ListLayout::Bare5 : ListLayout::Bare3;
+}
+
+struct FieldColumns {
+  std::size_t number;
+  std::size_t parent;
+};
+
+FieldColumns fieldColumns(ListLayout layout) {
+  switch (layout) {
+    case ListLayout::Offset5:
+      return {9, 15};
+    case ListLayout::Offset3:
+      return {9, 12};
+    case ListLayout::Bare5:
+      return {1, 28};
+    case ListLayout::Bare3:
+      return {1, 26};
+  }
+  return {9, 15};
+}
+
+std::uint32_t lineIndexOf(std::uint64_t lineNumber) {
+  return lineNumber == 0 ? kFirstLineIndex : static_cast<std::uint32_t>(lineNumber - 1);
+}
+
+// Gathers the records of a table: the first 4095 in memory, the rest in blocks to the spill.
+struct Collector {
+  HeaderTable& table;
+  platform::File& spill;
+  std::vector<HeaderRecord> block;
+  std::uint64_t spilled = 0;
+};
+
+bool writeBlock(Collector& collector) {
+  if (collector.block.empty())
+    return true;
+  bool written = writeSpill(collector.spill, collector.spilled, collector.block);
+  collector.spilled += collector.block.size();
+  collector.block.clear();
+  return written;
+}
+
+bool append(Collector& collector, const HeaderRecord& record) {
+  if (collector.table.memory.size() < kMemorySlots) {
+    collector.table.memory.push_back(record);
+  } else {
+    collector.block.push_back(record);
+    if (collector.block.size() == kSpillBlock && !writeBlock(collector))
+      return false;
+  }
+  ++collector.table.count;
+  return true;
+}
+
+}  // namespace
+
+std::uint32_t readNumberField(std::span<const unsigned char> bytes) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < bytes.size() && i < 5; ++i) {
+    unsigned char byte = bytes[i];
+    if (byte == ' ') {
+      if (value != 0)
+        break;
+      continue;
+    }
+    if (!isDigit(byte))
+      break;
+    value = value * 10 + static_cast<std::uint32_t>(byte - '0');
+  }
+  return value;
+}
+
+BuildResult buildHeaderTable(platform::File& headerList, platform::File& spill,
+                             HeaderTable& table) {
+  table.memory.clear();
+  table.memory.reserve(kMemorySlots);
+  table.count = 0;
+  table.spill = &spill;
+  LineSplitter splitter{headerList};
+  ListLine line;
+  std::uint64_t lineNumber = 0;
+  std::optional<ListLayout> layout;
+  for (; nextLine(splitter, line); ++lineNumber) {
+    if (line.offset >= kDetectionBytes)
+      break;
+    layout = detectLayout(line);
+    if (layout)
+      break;
+  }
+  if (splitter.failed)
+    return {BuildStatus::ReadFailed};
+  if (!layout)
+    return {BuildStatus::NoHeader};
+
+  FieldColumns columns = fieldColumns(*layout);
+  Collector collector{table, spill, {}};
+  collector.block.reserve(kSpillBlock);
+  do {
+    if (passesCommonTest(line, kCollectionLength)) {
+      if (lineNumber > kLineIndexLimit)
+        return {BuildStatus::TooLong, *layout};
+      HeaderRecord record;
+      record.number = readNumberField(line.from(columns.number));
+      record.parent = readNumberField(line.from(columns.parent));
+      record.offset = line.offset;
+      record.lineIndex = lineIndexOf(lineNumber);
+      if (!append(collector, record))
+        return {BuildStatus::SpillFailed, *layout};
+    }
+    ++lineNumber;
+  } while (nextLine(splitter, line));
+  if (splitter.failed)
+    return {BuildStatus::ReadFailed, *layout};
+  if (!writeBlock(collector))
+    return {BuildStatus::SpillFailed, *layout};
+  return {BuildStatus::Built, *layout};
+}
+
+}  // namespace threadix

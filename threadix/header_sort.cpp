@@ -1,0 +1,185 @@
+// Header table sort: the exchange pass, the window sweeps over the spill file, and the fast
+// window sort used when no number repeats.
+#include "header_sort.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace threadix {
+
+namespace {
+
+constexpr std::uint32_t kSortWindowSlots = 512;
+constexpr std::uint32_t kWindowStride = 384;
+// The in-memory slots together with the first spilled window behind them.
+constexpr std::uint32_t kFirstRegionSlots = kMemorySlots + kSortWindowSlots;
+
+using Pass = PassResult (*)(std::span<HeaderRecord>);
+
+// Moves the last record behind `p` into the empty slot p; false when there is none.
+bool fillEmptySlot(std::span<HeaderRecord> range, std::size_t p) {
+  for (std::size_t r = range.size(); r-- > p + 1;) {
+    if (!isEmpty(range[r])) {
+      range[p] = range[r];
+      range[r].number = 0;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool isOrderedAndCompact(std::span<const HeaderRecord> range) {
+  std::size_t used = 0;
+  while (used < range.size() && !isEmpty(range[used])) ++used;
+  for (std::size_t i = used; i < range.size(); ++i) {
+    if (!isEmpty(range[i]))
+      return false;
+  }
+  for (std::size_t i = 1; i < used; ++i) {
+    if (range[i - 1].number >= range[i].number)
+      return false;
+  }
+  return true;
+}
+
+// The result an exchange pass reaches on a range whose numbers are all different.
+PassResult orderPass(std::span<HeaderRecord> range) {
+  if (isOrderedAndCompact(range))
+    return {};
+  auto firstEmpty = std::stable_partition(range.begin(), range.end(),
+                                          [](const HeaderRecord& r) { return !isEmpty(r); });
+  std::sort(range.begin(), firstEmpty,
+            [](const HeaderRecord& a, const HeaderRecord& b) { return a.number < b.number; });
+  return {true, true};
+}
+
+bool anyChange(PassResult result) {
+  return result.changed || result.moved;
+}
+
+// True when some number other than 0 occurs in two slots.
+bool hasRepeatedNumber(HeaderTable& table, bool& failed) {
+  std::vector<bool> seen(kNumberLimit, false);
+  auto check = [&seen](std::span<const HeaderRecord> records) {
+    for (const HeaderRecord& record : records) {
+      if (isEmpty(record))
+        continue;
+      if (record.number >= kNumberLimit || seen[record.number])
+        return true;
+      seen[record.number] = true;
+    }
+    return false;
+  };
+  if (check(table.memory))
+    return true;
+  std::vector<HeaderRecord> block(kSortWindowSlots);
+  for (std::uint64_t slot = kMemorySlots; slot < table.count; slot += block.size()) {
+    std::size_t take = std::min<std::uint64_t>(block.size(), table.count - slot);
+    std::span<HeaderRecord> records(block.data(), take);
+    if (!readSpill(*table.spill, slot - kMemorySlots, records)) {
+      failed = true;
+      return true;
+    }
+    if (check(records))
+      return true;
+  }
+  return false;
+}
+
+// One pass over the in-memory slots and the spilled slots behind them up to `end`;
+// spilled slots that the pass changed are written back.
+bool passFirstRegion(HeaderTable& table, std::vector<HeaderRecord>& work, std::uint32_t end,
+                     Pass pass, bool& changed) {
+  std::uint32_t spilled = end - kMemorySlots;
+  work.resize(end);
+  if (!readSpill(*table.spill, 0, std::span(work).subspan(kMemorySlots, spilled)))
+    return false;
+  PassResult result = pass(std::span(work).first(end));
+  changed = anyChange(result);
+  bool written = !changed || writeSpill(*table.spill, 0, std::span(work).subspan(kMemorySlots));
+  work.resize(kMemorySlots);
+  return written;
+}
+
+bool passWindow(HeaderTable& table, std::vector<HeaderRecord>& window, std::uint32_t start,
+                std::uint32_t end, Pass pass, bool& changed) {
+  std::span<HeaderRecord> slots = std::span(window).first(end - start);
+  if (!readSpill(*table.spill, start - kMemorySlots, slots))
+    return false;
+  changed = anyChange(pass(slots));
+  return !changed || writeSpill(*table.spill, start - kMemorySlots, slots);
+}
+
+// Sweeps until a sweep changes nothing. Records move between windows through the overlaps.
+bool sweepTable(HeaderTable& table, std::vector<HeaderRecord>& work, Pass pass) {
+  std::vector<HeaderRecord> window(kSortWindowSlots);
+  bool sweepChanged = true;
+  while (sweepChanged) {
+    bool changed = false;
+    if (!passFirstRegion(table, work, kFirstRegionSlots, pass, changed))
+      return false;
+    sweepChanged = changed;
+    for (std::uint32_t start = kMemorySlots + kWindowStride;; start += kWindowStride) {
+      std::uint32_t end = std::min(start + kSortWindowSlots, table.count);
+      if (!passWindow(table, window, start, end, pass, changed))
+        return false;
+      sweepChanged = sweepChanged || changed;
+      if (end == table.count)
+        break;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+PassResult exchangePass(std::span<HeaderRecord> range) {
+  PassResult result;
+  std::size_t end = range.size();
+  for (std::size_t p = 0; p + 1 < end; ++p) {
+    if (isEmpty(range[p])) {
+      if (!fillEmptySlot(range, p))
+        break;
+      result.moved = true;
+    }
+    for (std::size_t q = p + 1; q < end; ++q) {
+      if (isEmpty(range[q]))
+        continue;
+      if (range[q].number == range[p].number) {
+        range[q].number = 0;
+        result.changed = true;
+      } else if (range[q].number < range[p].number) {
+        std::swap(range[p], range[q]);
+        result.changed = true;
+      }
+    }
+  }
+  return result;
+}
+
+bool sortHeaderTable(HeaderTable& table, SortMethod method) {
+  if (table.failed)
+    return false;
+  bool failed = false;
+  Pass pass = exchangePass;
+  if (method == SortMethod::Fast && !hasRepeatedNumber(table, failed))
+    pass = orderPass;
+  if (failed) {
+    table.failed = true;
+    return false;
+  }
+  std::vector<HeaderRecord>& work = table.memory;
+  bool ok = true;
+  bool changed = false;
+  if (table.count <= kMemorySlots)
+    pass(std::span(work).first(table.count));
+  else if (table.count <= kFirstRegionSlots)
+    ok = passFirstRegion(table, work, table.count, pass, changed);
+  else
+    ok = sweepTable(table, work, pass);
+  if (!ok)
+    table.failed = true;
+  return ok;
+}
+
+}  // namespace threadix

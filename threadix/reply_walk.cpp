@@ -1,0 +1,177 @@
+// Reply-tree walk: depth-first listing of replies, with the nesting limit and the flat
+// collection of descendants below it.
+//
+// Every search is a forward scan of the table from a start slot. A count of the replies still
+// unlisted under each number lets a search stop as soon as nothing is left for it to find,
+// which is where a scan to the end of the table would have listed nothing more either.
+#include "reply_walk.h"
+
+#include <vector>
+
+#include "platform/buffered_io.h"
+
+namespace threadix {
+
+namespace {
+
+constexpr std::size_t kWalkBufferBytes = 1024;
+
+struct Walk {
+  HeaderTable& table;
+  platform::BufferedWriter out;
+  std::vector<std::uint32_t> unlistedReplies = std::vector<std::uint32_t>(kNumberLimit, 0);
+  std::vector<bool> descendants = std::vector<bool>(kNumberLimit, false);
+};
+
+void countReplies(Walk& walk) {
+  for (std::uint32_t slot = 0; slot < walk.table.count; ++slot) {
+    HeaderRecord record = slotRecord(walk.table, slot);
+    if (!isEmpty(record) && record.parent != 0 && record.parent < kNumberLimit)
+      ++walk.unlistedReplies[record.parent];
+  }
+}
+
+bool repliesLeft(const Walk& walk, std::uint32_t number) {
+  return number < kNumberLimit && walk.unlistedReplies[number] != 0;
+}
+
+void listSlot(Walk& walk, std::uint32_t slot, const HeaderRecord& record, unsigned level) {
+  WalkEntry entry;
+  entry.level = static_cast<std::uint8_t>(std::min(level, kMaxStoredLevel));
+  entry.offset = record.offset;
+  entry.lineIndex = record.lineIndex;
+  std::array<unsigned char, kWalkEntryBytes> bytes{};
+  encodeEntry(entry, bytes);
+  walk.out.put(bytes);
+  emptySlot(walk.table, slot);
+  if (record.parent != 0 && record.parent < kNumberLimit)
+    --walk.unlistedReplies[record.parent];
+}
+
+// Lists, in table order and all at the deepest stored level, the messages below `number`
+// from slot `start` on.
+void collectDescendants(Walk& walk, std::uint32_t start, std::uint32_t number) {
+  std::vector<std::uint32_t> members{number};
+  walk.descendants[number] = true;
+  for (std::uint32_t slot = start; slot < walk.table.count && !walk.table.failed; ++slot) {
+    HeaderRecord record = slotRecord(walk.table, slot);
+    if (isEmpty(record))
+      continue;
+    if (record.parent != 0 && record.parent < kNumberLimit && walk.descendants[record.parent]) {
+      listSlot(walk, slot, record, kMaxStoredLevel);
+      if (!walk.descendants[record.number]) {
+        walk.descendants[record.number] = true;
+        members.push_back(record.number);
+      }
+    }
+    if (record.number < number)
+      break;
+  }
+  for (std::uint32_t member : members) walk.descendants[member] = false;
+}
+
+// Lists depth-first the replies to `parent` found from slot `start` on, at `level`.
+void listReplies(Walk& walk, std::uint32_t start, std::uint32_t parent, unsigned level) {
+  for (std::uint32_t slot = start; slot < walk.table.count; ++slot) {
+    if (!repliesLeft(walk, parent) || walk.table.failed)
+      return;
+    HeaderRecord record = slotRecord(walk.table, slot);
+    if (isEmpty(record))
+      continue;
+    if (record.parent == parent) {
+      listSlot(walk, slot, record, level);
+      if (level < kMaxNesting)
+        listReplies(walk, slot + 1, record.number, level + 1);
+      else
+        collectDescendants(walk, slot + 1, record.number);
+    } else if (record.number < parent) {
+      return;
+    }
+  }
+}
+
+void listThread(Walk& walk, std::uint32_t slot, const HeaderRecord& record) {
+  listSlot(walk, slot, record, 0);
+  listReplies(walk, slot + 1, record.number, 1);
+}
+
+WalkStatus finishWalk(Walk& walk) {
+  walk.out.putByte(kWalkEnd);
+  bool written = walk.out.flush() && flushWindow(walk.table);
+  return written && !walk.table.failed ? WalkStatus::Written : WalkStatus::Failed;
+}
+
+// The slot where the climb from `slot` through the parents ends: the first whose parent is
+// 0 or not in the table, or the last one before the parents would go round in a circle.
+std::uint32_t climbToThreadStart(HeaderTable& table, std::uint32_t slot, std::uint32_t number,
+                                 std::uint32_t parent) {
+  std::vector<bool> visited(kNumberLimit, false);
+  visited[number] = true;
+  while (parent != 0) {
+    std::optional<FoundSlot> above = findByNumber(table, parent);
+    if (!above || visited[parent])
+      break;
+    visited[parent] = true;
+    slot = above->slot;
+    parent = above->parent;
+  }
+  return slot;
+}
+
+}  // namespace
+
+void encodeEntry(const WalkEntry& entry, std::span<unsigned char, kWalkEntryBytes> out) {
+  out[0] = entry.level;
+  for (int i = 0; i < 8; ++i) out[1 + i] = static_cast<unsigned char>(entry.offset >> (8 * i));
+  for (int i = 0; i < 4; ++i) out[9 + i] = static_cast<unsigned char>(entry.lineIndex >> (8 * i));
+}
+
+WalkEntry decodeEntry(std::span<const unsigned char, kWalkEntryBytes> in) {
+  WalkEntry entry;
+  entry.level = in[0];
+  for (int i = 7; i >= 0; --i) entry.offset = (entry.offset << 8) | in[1 + i];
+  for (int i = 3; i >= 0; --i) entry.lineIndex = (entry.lineIndex << 8) | in[9 + i];
+  return entry;
+}
+
+std::optional<FoundSlot> findByNumber(HeaderTable& table, std::uint32_t number) {
+  if (number == 0)
+    return std::nullopt;
+  for (std::uint32_t slot = 0; slot < table.count && !table.failed; ++slot) {
+    HeaderRecord record = slotRecord(table, slot);
+    if (record.number == number)
+      return FoundSlot{slot, record.parent};
+  }
+  return std::nullopt;
+}
+
+WalkStatus walkAll(HeaderTable& table, platform::File& walkFile) {
+  Walk walk{table, platform::BufferedWriter(walkFile, kWalkBufferBytes)};
+  countReplies(walk);
+  for (std::uint32_t slot = 0; slot < table.count && !table.failed; ++slot) {
+    HeaderRecord record = slotRecord(table, slot);
+    if (!isEmpty(record))
+      listThread(walk, slot, record);
+  }
+  return finishWalk(walk);
+}
+
+WalkStatus walkThread(HeaderTable& table, platform::File& walkFile, std::uint32_t number,
+                      bool wholeThread) {
+  std::optional<FoundSlot> found = findByNumber(table, number);
+  if (table.failed)
+    return WalkStatus::Failed;
+  if (!found)
+    return WalkStatus::NotFound;
+  std::uint32_t slot = found->slot;
+  if (wholeThread && slot != 0)
+    slot = climbToThreadStart(table, slot, number, found->parent);
+  Walk walk{table, platform::BufferedWriter(walkFile, kWalkBufferBytes)};
+  countReplies(walk);
+  HeaderRecord start = slotRecord(table, slot);
+  if (!table.failed)
+    listThread(walk, slot, start);
+  return finishWalk(walk);
+}
+
+}  // namespace threadix

@@ -1,0 +1,22 @@
+// The list writer: turns the walk file into the thread list (one line per listed message,
+// drawn as a reply tree) and the data file (one line per thread-list line saying where that
+// message lies, its list line and its level).
+#pragma once
+
+#include <cstdint>
+
+#include "header_index.h"
+#include "platform/buffered_io.h"
+#include "platform/file.h"
+
+namespace threadix {
+
+// Entries of the walk file held in memory at a time.
+inline constexpr std::uint64_t kWalkChunkEntries = 6534;
+
+// Writes both outputs from the walk file (read from its start) and the header list.
+// False when a read of the walk file or the header list, or a write of an output, failed.
+bool writeThreadList(ListLayout layout, platform::File& walkFile, platform::File& headerList,
+                     platform::BufferedWriter& threadList, platform::BufferedWriter& dataFile);
+
+}  // namespace threadix
