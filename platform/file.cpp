@@ -130,6 +130,16 @@ bool File::sync() {
   return ::fsync(descriptor_) == 0;
 }
 
+bool File::truncate(std::int64_t length) {
+  if (descriptor_ < 0 || length < 0)
+    return false;
+  int result;
+  do {
+    result = ::ftruncate(descriptor_, static_cast<off_t>(length));
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
 bool File::close() {
   if (descriptor_ < 0)
     return true;

@@ -52,6 +52,8 @@ class File {
   std::int64_t size() const;
   // Flushes the file's data to the disk.
   bool sync();
+  // Cuts (or extends with zeros) the file to length bytes; the position is not moved.
+  bool truncate(std::int64_t length);
   // Closes the file; false when the system reports a failure (a late write error, say).
   bool close();
 

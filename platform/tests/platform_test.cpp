@@ -119,6 +119,20 @@ TEST(Files, OpenModes) {
   EXPECT_EQ(platform::fileSize(path), 0);
 }
 
+TEST(Files, TruncateCutsBackToAnEarlierLength) {
+  TempDir dir;
+  std::string path = dir.file("f");
+  writeFile(path, "kept");
+  File file;
+  ASSERT_TRUE(file.open(path, OpenMode::Append));
+  EXPECT_TRUE(file.writeAll(std::string_view(" and appended")));
+  EXPECT_TRUE(file.truncate(4));
+  EXPECT_TRUE(file.writeAll(std::string_view("!")));
+  EXPECT_TRUE(file.close());
+  EXPECT_EQ(readFile(path), "kept!");
+  EXPECT_FALSE(file.truncate(0));  // a closed handle
+}
+
 TEST(Files, ReplaceAndRemove) {
   TempDir dir;
   writeFile(dir.file("old"), "old");

@@ -1,0 +1,53 @@
+// Copying messages out of the MES File line by line, as the DOS text mode reads and writes
+// them, with positions that count the bytes the file holds.
+//
+// The copier works on whole blocks instead of single lines: a line begun before a range's
+// end is copied whole, which is the same as copying every byte up to the range's last byte
+// and then up to the next line end. Reading ends at a 0x1A byte; a seek reads on past it.
+// On output a LF that is not preceded by CR becomes CR LF (text mode reads it as a line
+// end and writes every line end as CR LF); every other byte is copied as it is.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "mescopy/selection.h"
+#include "platform/buffered_io.h"
+#include "platform/file.h"
+
+namespace mescopy {
+
+struct MesReader {
+  explicit MesReader(platform::File& input, std::size_t capacity = 1 << 20);
+
+  platform::File& file;
+  std::vector<unsigned char> buffer;
+  std::uint64_t blockStart = 0;  // file offset of buffer[0]
+  std::size_t blockLength = 0;   // bytes read into the buffer
+  std::size_t fill = 0;          // bytes of the buffer before a 0x1A byte
+  std::size_t position = 0;
+  bool atEnd = false;      // the end of the file, or a 0x1A byte
+  bool failed = false;     // a read or seek failed
+  bool lastWasCr = false;  // the byte before `position` was a CR of this reading
+};
+
+// Moves the reader to an offset from the start of the file; an offset inside the block in
+// hand is reached without reading it again.
+bool seekTo(MesReader& reader, std::uint64_t offset);
+
+// Copies the lines that begin within the next `limit` bytes of the file, each whole.
+// Returns the bytes consumed, which is `limit` or more unless the file ended first.
+std::uint64_t copyLines(MesReader& reader, platform::BufferedWriter& out, std::uint64_t limit);
+
+// Action C: each entry's lines in table order.
+void copyEntries(MesReader& reader, platform::BufferedWriter& out,
+                 std::span<const SelectionEntry> table);
+
+// Action D: the whole file without the entries' ranges. The ranges are taken in order of
+// their start offsets and never send the reading position backwards, so the output is the
+// file less the bytes of every range, each kept byte once.
+void copyAllBut(MesReader& reader, platform::BufferedWriter& out,
+                std::vector<SelectionEntry> table);
+
+}  // namespace mescopy

@@ -1,0 +1,99 @@
+// Building the selection table from the marks of a list.
+#include "mescopy/selection.h"
+
+#include <algorithm>
+
+#include "mescopy/list_reader.h"
+
+namespace mescopy {
+
+namespace {
+
+void sortByStart(std::vector<SelectionEntry>& table) {
+  std::stable_sort(
+      table.begin(), table.end(),
+      [](const SelectionEntry& a, const SelectionEntry& b) { return a.start < b.start; });
+}
+
+// Both files of a thread list begin with a line that describes no message.
+void dropFirstLines(const NextLine& title, const NextLine& data, std::string& line) {
+  title(line);
+  data(line);
+}
+
+int markByte(char mark) {
+  return static_cast<unsigned char>(mark);
+}
+
+}  // namespace
+
+std::vector<SelectionEntry> selectFromHeaderList(const NextLine& title, char mark) {
+  std::vector<SelectionEntry> table;
+  bool waitingForEnd = false;
+  std::uint64_t pendingStart = 0;
+  std::string line;
+  while (title(line)) {
+    TitleLine parsed = parseTitleLine(line);
+    if (waitingForEnd) {
+      table.push_back({pendingStart, parsed.offset});
+      waitingForEnd = false;
+    }
+    if (parsed.mark == markByte(mark)) {
+      pendingStart = parsed.offset;
+      waitingForEnd = true;
+    }
+  }
+  return table;
+}
+
+std::vector<SelectionEntry> selectFromThreadList(const NextLine& title, const NextLine& data,
+                                                 char mark) {
+  std::vector<SelectionEntry> table;
+  std::string titleLine, dataLine;
+  dropFirstLines(title, data, titleLine);
+  // Title lines beyond the data file's last line have no range and select nothing.
+  while (title(titleLine) && data(dataLine)) {
+    if (threadListMark(titleLine) != markByte(mark))
+      continue;
+    DataRecord record = parseDataLine(dataLine);
+    table.push_back({record.start, record.end});
+  }
+  sortByStart(table);
+  return table;
+}
+
+std::vector<SelectionEntry> selectSubtrees(const NextLine& title, const NextLine& data, char mark) {
+  std::vector<SelectionEntry> table;
+  std::string titleLine, dataLine;
+  dropFirstLines(title, data, titleLine);
+  // The level a line needs to belong to the running subtree; 0 while no subtree runs.
+  std::uint64_t levelLimit = 0;
+  while (title(titleLine) && data(dataLine)) {
+    DataRecord record = parseDataLine(dataLine);
+    if (levelLimit != 0 && record.level >= levelLimit) {
+      table.push_back({record.start, record.end});
+    } else if (threadListMark(titleLine) == markByte(mark)) {
+      table.push_back({record.start, record.end});
+      levelLimit = record.level + 1;
+    } else {
+      levelLimit = 0;
+    }
+  }
+  sortByStart(table);
+  return table;
+}
+
+std::vector<SelectionEntry> buildSelection(Selection selection, const NextLine& title,
+                                           const NextLine& data, char mark) {
+  switch (selection) {
+    case Selection::HeaderList:
+      return selectFromHeaderList(title, mark);
+    case Selection::ThreadList:
+      return selectFromThreadList(title, data, mark);
+    case Selection::ThreadWithReplies:
+      return selectSubtrees(title, data, mark);
+  }
+  return {};
+}
+
+}  // namespace mescopy

@@ -1,0 +1,40 @@
+// The selection table: the byte ranges of the marked messages, found in a header list
+// (selection N) or in a thread list with its data file (selections T and C).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mescopy/command_line.h"
+
+namespace mescopy {
+
+struct SelectionEntry {
+  std::uint64_t start = 0;  // offset of the message's first byte in the MES File
+  std::uint64_t end = 0;    // offset just past the message
+  bool operator==(const SelectionEntry&) const = default;
+};
+
+// Gives the next line of a list file; false when there is none.
+using NextLine = std::function<bool(std::string& line)>;
+
+// Selection N: each header-list line marked with `mark` begins an entry that ends at the
+// offset of the line after it; a marked last line has no end and is dropped. The table keeps
+// the order of the list.
+std::vector<SelectionEntry> selectFromHeaderList(const NextLine& title, char mark);
+
+// Selection T: each thread-list line marked with `mark` takes its range from the data-file
+// line of the same number; the table is sorted by start offset.
+std::vector<SelectionEntry> selectFromThreadList(const NextLine& title, const NextLine& data,
+                                                 char mark);
+
+// Selection C: as T, and a marked line takes with it the lines after it of a deeper level,
+// its replies and their replies, up to the next line of its own level or above.
+std::vector<SelectionEntry> selectSubtrees(const NextLine& title, const NextLine& data, char mark);
+
+std::vector<SelectionEntry> buildSelection(Selection selection, const NextLine& title,
+                                           const NextLine& data, char mark);
+
+}  // namespace mescopy

@@ -1,0 +1,137 @@
+// The line copier: whole lines, bytes counted as the file holds them, text-mode line ends,
+// the end-of-file mark, and seeks inside and outside the block in hand.
+#include "mescopy/message_copier.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+#include "support/program_runner.h"
+
+namespace {
+
+using mescopy::SelectionEntry;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+// Runs one copy over `content` with a reader of `capacity` bytes and returns what it wrote.
+template <typename Copy>
+std::string copied(const std::string& content, std::size_t capacity, Copy copy) {
+  TempDir dir;
+  writeFile(dir.file("in"), content);
+  platform::File in, out;
+  EXPECT_TRUE(in.open(dir.file("in"), platform::OpenMode::Read));
+  EXPECT_TRUE(out.open(dir.file("out"), platform::OpenMode::CreateTruncate));
+  {
+    mescopy::MesReader reader(in, capacity);
+    platform::BufferedWriter writer(out, 7);
+    copy(reader, writer);
+    EXPECT_TRUE(writer.flush());
+    EXPECT_FALSE(reader.failed);
+  }
+  out.close();
+  return readFile(dir.file("out"));
+}
+
+const std::string kText = "one\r\ntwo\r\nthree\r\n";
+
+struct RangeCase {
+  std::uint64_t start, end;
+  const char* expected;
+};
+
+class CopyRanges : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(CopyRanges, ALineBegunBeforeTheEndIsCopiedWhole) {
+  const RangeCase& c = GetParam();
+  for (std::size_t capacity : {16u, 1024u}) {
+    std::vector<SelectionEntry> table = {{c.start, c.end}};
+    std::string out = copied(kText, capacity, [&](auto& reader, auto& writer) {
+      mescopy::copyEntries(reader, writer, table);
+    });
+    EXPECT_EQ(out, c.expected) << c.start << "-" << c.end << " capacity " << capacity;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, CopyRanges,
+                         ::testing::Values(RangeCase{0, 5, "one\r\n"},
+                                           RangeCase{0, 6, "one\r\ntwo\r\n"},
+                                           RangeCase{0, 4, "one\r\n"}, RangeCase{0, 1, "one\r\n"},
+                                           RangeCase{5, 10, "two\r\n"},
+                                           RangeCase{5, 99, "two\r\nthree\r\n"},
+                                           // An end that is not above the start selects nothing.
+                                           RangeCase{5, 5, ""}, RangeCase{10, 5, ""},
+                                           // Past the end of the file nothing is read.
+                                           RangeCase{200, 300, ""}));
+
+TEST(CopyLines, ALoneLfIsWrittenAsCrLfAndCountsOneByte) {
+  std::string out = copied("a\nb\r\nc\rd\ne\n", 4, [](auto& reader, auto& writer) {
+    EXPECT_EQ(mescopy::copyLines(reader, writer, 5), 5u);  // "a\n" and "b\r\n"
+    EXPECT_EQ(mescopy::copyLines(reader, writer, 1), 4u);  // "c\rd\n": a lone CR ends no line
+  });
+  EXPECT_EQ(out, "a\r\nb\r\nc\rd\r\n");
+}
+
+TEST(CopyLines, ACrLfSplitAcrossBlocksStaysOneLineEnd) {
+  // With 4-byte blocks the CR of "abc\r\n" ends one block and its LF begins the next.
+  std::string out = copied("abc\r\ndef\n", 4, [](auto& reader, auto& writer) {
+    mescopy::copyLines(reader, writer, 100);
+  });
+  EXPECT_EQ(out, "abc\r\ndef\r\n");
+}
+
+TEST(CopyLines, ReadingEndsAtTheEndOfFileMarkAndASeekReadsOnPastIt) {
+  std::string content = "one\r\n\x1Atwo\r\nthree\r\n";
+  for (std::size_t capacity : {16u, 1024u}) {
+    std::string out = copied(content, capacity, [](auto& reader, auto& writer) {
+      EXPECT_EQ(mescopy::copyLines(reader, writer, 100), 5u);
+      mescopy::seekTo(reader, 6);
+      EXPECT_EQ(mescopy::copyLines(reader, writer, 1), 5u);
+    });
+    EXPECT_EQ(out, "one\r\ntwo\r\n") << capacity;
+  }
+}
+
+TEST(CopyLines, AfterASeekALfAtTheNewPositionIsALoneLf) {
+  std::string out = copied("ab\r\ncd\r\n", 1024, [](auto& reader, auto& writer) {
+    mescopy::copyLines(reader, writer, 1);  // reads the whole block
+    mescopy::seekTo(reader, 3);             // inside the block: the LF of "ab\r\n"
+    mescopy::copyLines(reader, writer, 1);
+  });
+  EXPECT_EQ(out, "ab\r\n\r\n");
+}
+
+struct AllButCase {
+  std::vector<SelectionEntry> table;
+  const char* expected;
+};
+
+class CopyAllBut : public ::testing::TestWithParam<AllButCase> {};
+
+TEST_P(CopyAllBut, KeepsEveryByteOutsideTheRangesOnce) {
+  const AllButCase& c = GetParam();
+  for (std::size_t capacity : {16u, 1024u}) {
+    std::string out =
+        copied("aaaa\r\nbbbb\r\ncccc\r\ndddd\r\n", capacity,
+               [&](auto& reader, auto& writer) { mescopy::copyAllBut(reader, writer, c.table); });
+    EXPECT_EQ(out, c.expected) << "capacity " << capacity;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, CopyAllBut,
+    ::testing::Values(AllButCase{{}, "aaaa\r\nbbbb\r\ncccc\r\ndddd\r\n"},
+                      AllButCase{{{6, 12}}, "aaaa\r\ncccc\r\ndddd\r\n"},
+                      AllButCase{{{0, 6}, {18, 24}}, "bbbb\r\ncccc\r\n"},
+                      // Out of order, and overlapping: the union of the ranges goes.
+                      AllButCase{{{18, 24}, {0, 6}}, "bbbb\r\ncccc\r\n"},
+                      AllButCase{{{6, 18}, {12, 24}}, "aaaa\r\n"},
+                      // A range without an end above its start takes nothing away.
+                      AllButCase{{{6, 0}}, "aaaa\r\nbbbb\r\ncccc\r\ndddd\r\n"},
+                      // A range beyond the end of the file.
+                      AllButCase{{{100, 200}}, "aaaa\r\nbbbb\r\ncccc\r\ndddd\r\n"}));
+
+}  // namespace
