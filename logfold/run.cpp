@@ -1,7 +1,10 @@
 // The run flow of logfold.
 #include "logfold/run.h"
 
+#include <span>
+
 #include "logfold/archive_mover.h"
+#include "logfold/configuration.h"
 #include "logfold/directory_listing.h"
 #include "logfold/log_paths.h"
 #include "logfold/log_reader.h"
@@ -13,18 +16,10 @@
 
 namespace {
 
-// Fills the thresholds from the items of arguments 2 to the last, one item an argument.
+// Fills the thresholds from the items of arguments 2 to the last.
 int thresholdsFromArguments(const std::vector<std::string>& args, ThresholdSet& thresholds) {
-  ItemStyle style = ItemStyle::Undecided;
-  int position = 1;
-  for (std::size_t i = 2; i < args.size(); ++i) {
-    std::int64_t result = parseThresholdItem(args[i], 0, position, style, thresholds);
-    if (result < 0 || style == ItemStyle::Error)
-      return reportError(kInputError);
-    if (result != 0)
-      ++position;
-  }
-  return 0;
+  std::span<const std::string> items(args.begin() + 2, args.end());
+  return parseThresholdArguments(items, thresholds) < 0 ? reportError(kInputError) : 0;
 }
 
 // Summary, aging or newest-first keeping of the log of argument 1.
@@ -86,12 +81,14 @@ int runLogfold(const std::vector<std::string>& args) {
     if (value >= 0) {
       if (value % 2 == 0 && !paths.namesDirectory)
         return reportError(kConfigOpenFileError);
-      return -1;  // the configuration entries arrive with the configuration file
+      std::span<const std::string> values(args.begin() + 3, args.end());
+      return configEntry(configFilePath(args[0]), paths, value, values);
     }
     run.archivePath = args[2];
-    if (args.size() == 3)
-      return -1;  // thresholds from the configuration file arrive with it
-    if (thresholdsFromArguments(args, run.thresholds) < 0)
+    int filled = args.size() == 3
+                     ? readConfigThresholds(configFilePath(args[0]), paths, run.thresholds)
+                     : thresholdsFromArguments(args, run.thresholds);
+    if (filled < 0)
       return -1;
   }
   return workOnLog(args, run);

@@ -166,3 +166,16 @@ std::int64_t parseThresholdItem(std::string_view text, std::size_t start, int po
   storeItem(kind, scaledValue(number), thresholds);
   return static_cast<std::int64_t>(i);
 }
+
+int parseThresholdArguments(std::span<const std::string> items, ThresholdSet& thresholds) {
+  ItemStyle style = ItemStyle::Undecided;
+  int position = 1;
+  for (const std::string& item : items) {
+    std::int64_t result = parseThresholdItem(item, 0, position, style, thresholds);
+    if (result < 0 || style == ItemStyle::Error)
+      return -1;
+    if (result != 0)
+      ++position;
+  }
+  return 0;
+}

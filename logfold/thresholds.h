@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 
 struct ThresholdSet {
@@ -33,3 +35,7 @@ int parseSwitch(std::string_view text);
 // largest 32-bit value.
 std::int64_t parseThresholdItem(std::string_view text, std::size_t start, int position,
                                 ItemStyle& style, ThresholdSet& thresholds);
+
+// Parses a list of arguments, one item each (what follows the item within an argument is
+// ignored; an argument that is no item is skipped). 0, or -1 when an item breaks the style.
+int parseThresholdArguments(std::span<const std::string> items, ThresholdSet& thresholds);

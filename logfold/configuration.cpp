@@ -1,0 +1,312 @@
+// Reading, matching, printing and writing configuration entries.
+#include "logfold/configuration.h"
+
+#include <algorithm>
+
+#include "logfold/log_copy.h"
+#include "logfold/messages.h"
+#include "platform/filesystem.h"
+#include "platform/system.h"
+
+namespace {
+
+int upper(int c) {
+  return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+}
+
+// 未設定 (not set)
+constexpr std::string_view kNotSet = "\x96\xa2\x90\xdd\x92\xe8";
+
+// Keeps a good part of the window ahead of a line start, so that a key of any sensible
+// length is seen whole.
+constexpr std::size_t kLineAhead = kWindowSize / 2;
+
+int prepareLine(LogReader& reader) {
+  std::string_view rest = currentLine(reader);
+  if (rest.size() < kLineAhead && static_cast<std::int64_t>(rest.size()) < bytesToEnd(reader))
+    return refill(reader);
+  return 0;
+}
+
+// The line at the read position up to its line end (or as much of it as the window holds).
+std::string_view lineAt(const LogReader& reader) {
+  std::string_view rest = currentLine(reader);
+  return rest.substr(0, rest.find_first_of("\r\n"));
+}
+
+// Whether the line at the read position ends within the window.
+bool lineEndsInWindow(const LogReader& reader) {
+  std::string_view rest = currentLine(reader);
+  return rest.find_first_of("\r\n") != std::string_view::npos ||
+         static_cast<std::int64_t>(rest.size()) >= bytesToEnd(reader);
+}
+
+struct Candidate {
+  int best = 0;
+  std::string value;  // at most kLongestValue + 1 bytes are kept
+  bool tooLong = false;
+};
+
+// The priority a line has for the log, or 0.
+int priorityOf(std::string_view line, const LogPathParts& paths, int best,
+               std::size_t& valueOffset) {
+  if (matchConfigKey(line, "ALL", valueOffset) == 1 && best < 1)
+    return 1;
+  int result = matchConfigKey(line, paths.entryPath, valueOffset);
+  if (result == 3 && best < 4)
+    return 4;
+  if (result == 0 && best < 2)
+    return 2;
+  if (result == 1 && best < 3)
+    return 3;
+  if (result == -1 && matchConfigKey(line, paths.name, valueOffset) == 1 && best < 3)
+    return 3;
+  return 0;
+}
+
+int findBestLine(LogReader& reader, const LogPathParts& paths, Candidate& candidate) {
+  while (!atEndOfLog(reader)) {
+    if (prepareLine(reader) < 0)
+      return -1;
+    std::string_view line = lineAt(reader);
+    std::size_t valueOffset = 0;
+    int priority = priorityOf(line, paths, candidate.best, valueOffset);
+    if (priority > 0) {
+      std::string_view value = line.substr(std::min(valueOffset, line.size()));
+      candidate.best = priority;
+      candidate.tooLong = value.size() > kLongestValue || !lineEndsInWindow(reader);
+      candidate.value = std::string(value.substr(0, kLongestValue + 1));
+    }
+    if (nextLine(reader) < 0)
+      return -1;
+  }
+  return 0;
+}
+
+int parseValue(std::string_view value, ThresholdSet& thresholds) {
+  ItemStyle style = ItemStyle::Undecided;
+  std::size_t offset = 0;
+  for (int position = 1;; ++position) {
+    std::int64_t next = parseThresholdItem(value, offset, position, style, thresholds);
+    if (next < 0)
+      return reportError(kInputError);
+    if (next == 0)
+      return 0;
+    offset = static_cast<std::size_t>(next);
+  }
+}
+
+// The key -W writes: the entry path up to the "." of its name, in capitals; for -WD only the
+// directory and its "\".
+std::string entryKey(const LogPathParts& paths, bool directoryOnly) {
+  std::string_view path = paths.entryPath;
+  std::size_t backslash = path.find('\\');
+  if (directoryOnly && backslash != std::string_view::npos) {
+    path = path.substr(0, backslash + 1);
+  } else {
+    std::size_t nameStart = backslash == std::string_view::npos ? 0 : backslash + 1;
+    path = path.substr(0, path.find('.', nameStart));
+  }
+  std::string key;
+  for (char c : path) key += static_cast<char>(upper(static_cast<unsigned char>(c)));
+  return key;
+}
+
+std::string joinedValues(std::span<const std::string> values) {
+  std::string joined;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0)
+      joined += ',';
+    joined += values[i];
+  }
+  return joined;
+}
+
+bool isEntryOfSwitch(int result, int switchValue) {
+  return switchValue % 2 == 1 ? result == 1 || result == 3 : result == 0;
+}
+
+// Walks the lines before the entry (copying them to out when out is set); the entry's match
+// result, or -1 when the file has no entry, or -2 on a read or write failure. The reader is
+// left at the entry's line.
+int walkToEntry(LogReader* reader, const LogPathParts& paths, int switchValue, OutputBuffer* out) {
+  if (reader == nullptr)
+    return -1;
+  while (!atEndOfLog(*reader)) {
+    if (prepareLine(*reader) < 0)
+      return -2;
+    std::size_t valueOffset = 0;
+    int result = matchConfigKey(lineAt(*reader), paths.entryPath, valueOffset);
+    if (isEntryOfSwitch(result, switchValue))
+      return result;
+    if (copyConfigLine(*reader, out, out != nullptr) < 0)
+      return -2;
+  }
+  return -1;
+}
+
+int printEntry(LogReader* reader, const LogPathParts& paths, int switchValue) {
+  int entry = walkToEntry(reader, paths, switchValue, nullptr);
+  if (entry == -2)
+    return -1;
+  if (entry < 0) {
+    std::string line(kNotSet);
+    line += kLineEnd;
+    printText(line);
+    return -1;
+  }
+  std::size_t valueOffset = 0;
+  matchConfigKey(lineAt(*reader), paths.entryPath, valueOffset);
+  if (advance(*reader, valueOffset) < 0)
+    return -1;
+  platform::File standardOutput = platform::File::borrow(1);
+  OutputBuffer out(standardOutput);
+  if (copyLine(*reader, out) < 0)
+    return -1;
+  return flushOutput(out) ? 0 : -1;
+}
+
+// Copies the lines after a replaced entry, leaving out the further lines of the same kind.
+int copyRest(LogReader& reader, const LogPathParts& paths, int replacedResult, OutputBuffer& out) {
+  while (!atEndOfLog(reader)) {
+    if (prepareLine(reader) < 0)
+      return -1;
+    std::size_t valueOffset = 0;
+    bool sameKind = matchConfigKey(lineAt(reader), paths.entryPath, valueOffset) == replacedResult;
+    if (copyConfigLine(reader, &out, !sameKind) < 0)
+      return -1;
+  }
+  return 0;
+}
+
+// Builds the new configuration into the ".BAK" file; false on a read or write failure.
+bool buildNewConfiguration(LogReader* reader, const LogPathParts& paths, int switchValue,
+                           const std::string& value, OutputBuffer& out) {
+  int entry = walkToEntry(reader, paths, switchValue, &out);
+  if (entry == -2)
+    return false;
+  if (entry >= 0 && copyConfigLine(*reader, nullptr, false) < 0)
+    return false;
+  putField(out, entryKey(paths, switchValue == 0), '=');
+  putField(out, value, 0);
+  if (entry >= 0 && copyRest(*reader, paths, entry, out) < 0)
+    return false;
+  return flushOutput(out);
+}
+
+int writeEntry(const std::string& configPath, LogReader* reader, const LogPathParts& paths,
+               int switchValue, const std::string& value) {
+  std::string backupPath = backupFilePath(configPath);
+  platform::File backup;
+  if (!platform::removeFile(backupPath) || !backup.open(backupPath, platform::OpenMode::CreateNew))
+    return reportError(kConfigOpenFileError);
+  OutputBuffer out(backup);
+  bool built = buildNewConfiguration(reader, paths, switchValue, value, out);
+  if (reader != nullptr)
+    closeLog(*reader);
+  built = built && backup.sync();
+  built = backup.close() && built;
+  if (!built || !platform::replaceFile(backupPath, configPath)) {
+    platform::removeFile(backupPath);
+    return reportError(kConfigOpenFileError);
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string configFilePath(const std::string& programPath) {
+  std::string named = platform::environmentValue("LOGFOLD_CFG");
+  if (!named.empty())
+    return named;
+  std::string program = platform::ownExecutablePath();
+  if (program.empty())
+    program = programPath;
+  return makeFileName(program, ".CFG");
+}
+
+std::string backupFilePath(const std::string& configPath) {
+  return makeFileName(configPath, ".BAK");
+}
+
+int matchConfigKey(std::string_view line, std::string_view key, std::size_t& valueOffset) {
+  valueOffset = 0;
+  if (!line.empty() && line[0] == '*')
+    return -1;
+  std::size_t i = 0;
+  while (i < line.size() && line[i] == ' ') ++i;
+  std::size_t agreed = 0;
+  bool backslashAgreed = false;
+  while (agreed < key.size() && i < line.size() &&
+         upper(static_cast<unsigned char>(line[i])) ==
+             upper(static_cast<unsigned char>(key[agreed]))) {
+    backslashAgreed = backslashAgreed || line[i] == '\\';
+    ++agreed;
+    ++i;
+  }
+  while (i < line.size() && line[i] == ' ') ++i;
+  if (i >= line.size() || line[i] != '=')
+    return -1;
+  std::size_t value = i + 1;
+  int result = -1;
+  if (agreed == key.size() || key[agreed] == '.')
+    result = backslashAgreed ? 3 : 1;
+  else if (agreed > 0 && key[agreed - 1] == '\\')
+    result = 0;
+  if (result >= 0)
+    valueOffset = value;
+  return result;
+}
+
+int readConfigThresholds(const std::string& configPath, const LogPathParts& paths,
+                         ThresholdSet& thresholds) {
+  LogReader reader;
+  if (!openForReading(configPath, reader))
+    return reportError(kNoConfigFileError);
+  Candidate candidate;
+  int read = findBestLine(reader, paths, candidate);
+  closeLog(reader);
+  if (read < 0)
+    return reportError(kNoConfigFileError);
+  if (candidate.best == 0)
+    return reportError(kNoAllFileError);
+  if (candidate.tooLong)
+    return reportError(kInputError);
+  return parseValue(candidate.value, thresholds);
+}
+
+int configEntry(const std::string& configPath, const LogPathParts& paths, int switchValue,
+                std::span<const std::string> values) {
+  bool writing = switchValue == 0 || switchValue == 1;
+  std::string value = joinedValues(values);
+  if (writing && value.size() > kLongestValue)
+    return reportError(kInputError);
+  LogReader reader;
+  bool opened = openForReading(configPath, reader);
+  // A file that exists but cannot be read is not an empty one: writing would lose it.
+  if (!opened && writing && platform::pathExists(configPath))
+    return reportError(kConfigOpenFileError);
+  LogReader* file = opened ? &reader : nullptr;
+  if (!writing) {
+    int printed = printEntry(file, paths, switchValue);
+    if (opened)
+      closeLog(reader);
+    return printed;
+  }
+  return writeEntry(configPath, file, paths, switchValue, value);
+}
+
+int copyConfigLine(LogReader& reader, OutputBuffer* out, bool copy) {
+  if (atEndOfLog(reader))
+    return 0;
+  if (copy && out != nullptr)
+    return copyLine(reader, *out) < 0 ? -1 : 1;
+  return skipLine(reader) < 0 ? -1 : 1;
+}
+
+bool putField(OutputBuffer& out, std::string_view text, char separator) {
+  putBytes(out, text);
+  if (separator == 0)
+    return putLineEnd(out);
+  return putBytes(out, std::string_view(&separator, 1));
+}

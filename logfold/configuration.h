@@ -1,0 +1,50 @@
+// The configuration file of logfold: per-log and per-directory thresholds, one entry a line
+// (KEY=VALUE, keys ALL, DIR\, NAME and DIR\NAME), read for an aging run without threshold
+// arguments and written or printed one entry at a time by -W, -WD, -R and -RD.
+//
+// The file is replaced the safe way: the new content is built in the ".BAK" file beside it,
+// flushed to the disk and renamed over the configuration file; a failure on the way leaves
+// the old file as it was.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "logfold/log_paths.h"
+#include "logfold/log_reader.h"
+#include "logfold/output_buffer.h"
+#include "logfold/thresholds.h"
+
+// The longest value an entry may hold; a longer one is refused rather than cut, since a cut
+// could fall inside an item and change its number.
+inline constexpr std::size_t kLongestValue = 99;
+
+// The configuration file: LOGFOLD_CFG when set and not empty, else the program's real path
+// (programPath when that is unknown) with ".CFG" for its extension.
+std::string configFilePath(const std::string& programPath);
+// The file the new configuration is built in: the configuration file's name with ".BAK".
+std::string backupFilePath(const std::string& configPath);
+
+// Matches a configuration line against key: 3 a DIR\NAME line of key, 1 a line of a key
+// without "\" (a name, or ALL), 0 a DIR\ line of key's directory, -1 no match. valueOffset
+// receives the offset just past the "=" (0 on -1).
+int matchConfigKey(std::string_view line, std::string_view key, std::size_t& valueOffset);
+
+// Fills thresholds from the line that fits the log best. 0, or -1 after reporting
+// "non .CFGfile err", "non ALLfile err" or "input err".
+int readConfigThresholds(const std::string& configPath, const LogPathParts& paths,
+                         ThresholdSet& thresholds);
+
+// -W (1) and -WD (0) write the entry of the log or its directory with values; -R (3) and
+// -RD (2) print it. 0, or -1 (after "未設定" when there is nothing to print, or an error).
+int configEntry(const std::string& configPath, const LogPathParts& paths, int switchValue,
+                std::span<const std::string> values);
+
+// Copies the line at the read position to out (copy) or steps over it: 1, or 0 when nothing
+// is left, or -1 on a failure.
+int copyConfigLine(LogReader& reader, OutputBuffer* out, bool copy);
+
+// Puts text, then separator (CR LF when separator is 0).
+bool putField(OutputBuffer& out, std::string_view text, char separator);
