@@ -182,7 +182,7 @@ TEST(LogfoldListing, ProgramPrintsTheListingAndEndsWithStatusZero) {
   };
   for (const Case& c : cases) {
     const testsupport::RunResult result =
-        testsupport::runProgram(logfold, {logfold, c.directory, c.switchText});
+        testsupport::runProgram(logfold, {c.directory, c.switchText});
     EXPECT_EQ(result.status, 0) << c.switchText;
     EXPECT_EQ(result.out, c.expected) << c.switchText;
   }
@@ -192,7 +192,7 @@ TEST(LogfoldListing, ProgramPrintsTheListingAndEndsWithStatusZero) {
     inOrder += line;
   for (const char* switchText : {"-L", "-SD"}) {
     const testsupport::RunResult result =
-        testsupport::runProgram(logfold, {logfold, dir.path(), switchText});
+        testsupport::runProgram(logfold, {dir.path(), switchText});
     EXPECT_EQ(result.status, 0) << switchText;
     EXPECT_EQ(result.out, inOrder) << switchText;
   }
