@@ -1,0 +1,73 @@
+// Line reading with the end flag, and line writing, over buffered raw files.
+#include "ageoff/log_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ageoff {
+
+namespace {
+
+constexpr std::size_t kReadBlockBytes = 256 * 1024;
+
+bool refill(LogReader& log) {
+  if (log.sourceDone)
+    return false;
+  std::int64_t got = log.file.read(log.buffer);
+  if (got <= 0) {
+    log.readFailed = got < 0;
+    log.sourceDone = true;
+    log.position = log.fill = 0;
+    return false;
+  }
+  log.position = 0;
+  log.fill = static_cast<std::size_t>(got);
+  return true;
+}
+
+}  // namespace
+
+bool openLog(LogReader& log, const std::string& path) {
+  log.position = log.fill = 0;
+  log.endFlag = log.readFailed = log.sourceDone = false;
+  log.key = {};
+  if (!log.file.open(path, platform::OpenMode::Read))
+    return false;
+  log.buffer.resize(kReadBlockBytes);
+  return true;
+}
+
+void readLine(LogReader& log, Line& line) {
+  line.length = 0;
+  while (line.length < kLinePieceBytes) {
+    if (log.position == log.fill && !refill(log)) {
+      log.endFlag = true;
+      break;
+    }
+    const unsigned char* start = log.buffer.data() + log.position;
+    std::size_t available = std::min(kLinePieceBytes - line.length, log.fill - log.position);
+    const void* lineFeed = std::memchr(start, '\n', available);
+    std::size_t take =
+        lineFeed == nullptr
+            ? available
+            : static_cast<std::size_t>(static_cast<const unsigned char*>(lineFeed) - start) + 1;
+    std::memcpy(line.bytes.data() + line.length, start, take);
+    line.length += take;
+    log.position += take;
+    if (lineFeed != nullptr)
+      break;
+  }
+  line.bytes[line.length] = 0;
+}
+
+bool writeLine(platform::BufferedWriter& out, const Line& line) {
+  return writeBytes(out, line.view());
+}
+
+bool writeBytes(platform::BufferedWriter& out, std::span<const unsigned char> bytes) {
+  if (bytes.empty())
+    return out.failed();
+  return !out.put(bytes);
+}
+
+}  // namespace ageoff

@@ -1,0 +1,53 @@
+// Reading a log line by line into the current line, with the end flag of the log, and
+// writing a line out. Files are raw bytes both ways: nothing is translated.
+//
+// The end flag follows the stream convention the ager was built on: it is raised only by a
+// read that runs out of bytes. After the last complete line the flag is still clear; the next
+// read yields an empty line and raises it. A read that runs out of bytes in the middle of a
+// line yields the partial line and raises the flag.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "ageoff/line.h"
+#include "platform/buffered_io.h"
+#include "platform/file.h"
+
+namespace ageoff {
+
+// The key of the plain-layout message last found by nextPlainStart: three or five bytes of
+// its start line (fewer when the line is shorter).
+struct MessageKey {
+  std::array<unsigned char, 5> bytes{};
+  std::size_t length = 0;
+  std::span<const unsigned char> view() const { return {bytes.data(), length}; }
+};
+
+struct LogReader {
+  platform::File file;
+  std::vector<unsigned char> buffer;
+  std::size_t position = 0;
+  std::size_t fill = 0;
+  bool endFlag = false;     // raised by a read that ran out of bytes
+  bool readFailed = false;  // the system reported a read error (the flag is raised too)
+  bool sourceDone = false;  // no further bytes will come from the file
+  MessageKey key;
+};
+
+// Opens the log for reading from its start; false when it cannot be opened.
+bool openLog(LogReader& log, const std::string& path);
+
+// Reads the next line (or piece of a line) into line.
+void readLine(LogReader& log, Line& line);
+
+// Writes the line; true when this write (or an earlier one to the same writer) failed.
+// An empty line writes nothing.
+bool writeLine(platform::BufferedWriter& out, const Line& line);
+bool writeBytes(platform::BufferedWriter& out, std::span<const unsigned char> bytes);
+
+}  // namespace ageoff

@@ -1,0 +1,12 @@
+// AGEOFF: moves the oldest messages of a message log into its archive by a day limit and a
+// count limit, and rewrites the log with the messages that stay.
+#include <string_view>
+#include <vector>
+
+#include "ageoff/ager.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string_view> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return ageoff::runAgeoff(arguments, ageoff::todayDayNumber());
+}

@@ -1,0 +1,95 @@
+// The message copiers of the plain, H and M layouts.
+#include "ageoff/message_copy.h"
+
+#include "ageoff/templates.h"
+
+namespace ageoff {
+
+namespace {
+
+void recordMessageKey(const Line& line, MessageKey& key) {
+  std::size_t length = line.length >= 4 && line.bytes[3] == '/' ? 3 : 5;
+  if (line.length < length)
+    length = line.length;
+  key.length = length;
+  for (std::size_t i = 0; i < length; ++i) key.bytes[i] = line.bytes[i];
+}
+
+// A prompt line just read: decides with the line after it whether the prompt is written,
+// and leaves in the current line what the copy continues with.
+bool handlePromptLine(Line& line, LogReader& log, platform::BufferedWriter& out) {
+  Line lookAhead;
+  readLine(log, lookAhead);
+  if (equalsText(lookAhead.view(), kNoMessageNotice)) {
+    line.clear();
+    return out.failed();
+  }
+  bool failed = out.failed();
+  if (!isHHeader(lookAhead.view()) && line.length > kPromptPrefix.size())
+    failed = writeLine(out, line) || failed;
+  line.assign(lookAhead.view());
+  return failed;
+}
+
+}  // namespace
+
+bool writeText(platform::BufferedWriter& out, std::string_view text) {
+  return writeBytes(out,
+                    std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+}
+
+void nextPlainStart(Line& line, LogReader& log) {
+  do {
+    readLine(log, line);
+  } while (!isPlainStart(line.view()) && !log.endFlag);
+  recordMessageKey(line, log.key);
+}
+
+bool copyPlainMessage(Line& line, LogReader& log, platform::BufferedWriter& out) {
+  bool failed = false;
+  nextPlainStart(line, log);
+  while (!isPlainEnd(line.view()) && !log.endFlag) {
+    failed = writeLine(out, line) || failed;
+    readLine(log, line);
+  }
+  return writeText(out, kBlankLine) || failed;
+}
+
+bool copyHMessage(Line& line, LogReader& log, platform::BufferedWriter& out) {
+  bool failed = false;
+  while (!isHHeader(line.view()) && !log.endFlag) readLine(log, line);
+  do {
+    failed = writeLine(out, line) || failed;
+    readLine(log, line);
+    if (startsWithText(line.view(), kPromptPrefix))
+      failed = handlePromptLine(line, log, out) || failed;
+  } while (!isHHeader(line.view()) && !log.endFlag);
+  return failed;
+}
+
+bool copyMMessage(Line& line, LogReader& log, platform::BufferedWriter& out) {
+  bool failed = false;
+  while (classifyMHeader(line.view()) == MHeader::none && !log.endFlag) readLine(log, line);
+  do {
+    failed = writeLine(out, line) || failed;
+    readLine(log, line);
+  } while (classifyMHeader(line.view()) == MHeader::none && !log.endFlag);
+  return failed;
+}
+
+bool beginPlainRest(Line& line, LogReader& log, platform::BufferedWriter& out) {
+  nextPlainStart(line, log);
+  return writeText(out, kBlankLine);
+}
+
+bool copyHRest(Line& line, LogReader& log, platform::BufferedWriter& out) {
+  bool failed = writeText(out, kBlankLine);
+  do {
+    failed = copyHMessage(line, log, out) || failed;
+  } while (!log.endFlag);
+  failed = writeText(out, kClosingPrompt) || failed;
+  line.clear();
+  return failed;
+}
+
+}  // namespace ageoff

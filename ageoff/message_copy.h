@@ -1,0 +1,40 @@
+// Copying one message of a log to another file, in each layout, and beginning (or, in the H
+// layout, writing all of) the rewritten log.
+//
+// Every procedure works on the shared current line: it starts from what the previous one left
+// in it and leaves there the line it stopped at. Each returns the write-failure flag, the OR
+// of the results of all its writes.
+#pragma once
+
+#include "ageoff/line.h"
+#include "ageoff/log_reader.h"
+#include "platform/buffered_io.h"
+
+namespace ageoff {
+
+inline constexpr std::string_view kBlankLine = "\r\n";
+inline constexpr std::string_view kPromptPrefix = "HP>";
+inline constexpr std::string_view kClosingPrompt = "HP>";
+// "◆該当するメッセージはありません◆" (there is no message to show) and CR LF.
+inline constexpr std::string_view kNoMessageNotice =
+    "\x81\x9f\x8a\x59\x93\x96\x82\xb7\x82\xe9\x83\x81\x83\x62\x83\x5a\x81\x5b\x83\x57\x82\xcd"
+    "\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x9f\r\n";
+
+// Reads (without examining the current line first) until a plain start line or the end of
+// the log, and records the message key of the line it stopped at.
+void nextPlainStart(Line& line, LogReader& log);
+
+bool copyPlainMessage(Line& line, LogReader& log, platform::BufferedWriter& out);
+bool copyHMessage(Line& line, LogReader& log, platform::BufferedWriter& out);
+bool copyMMessage(Line& line, LogReader& log, platform::BufferedWriter& out);
+
+// Plain layout: finds the first message that stays and writes the blank line that heads the
+// rewritten log; the start line is left in the current line.
+bool beginPlainRest(Line& line, LogReader& log, platform::BufferedWriter& out);
+// H layout: writes the whole rewritten log from the current line on, ending it with the
+// closing prompt; the current line is empty afterwards.
+bool copyHRest(Line& line, LogReader& log, platform::BufferedWriter& out);
+
+bool writeText(platform::BufferedWriter& out, std::string_view text);
+
+}  // namespace ageoff

@@ -1,0 +1,43 @@
+// The run settings of the ager and how its command line fills them, with the names of the
+// files it derives from the log and archive paths.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace ageoff {
+
+enum class Layout { plain, h, m };
+
+// Counts and days are kept wider than the 16 bits of the old program, so that a large number
+// on the command line means what it says instead of wrapping (numbers saturate at 2^31 - 1).
+struct RunSettings {
+  std::string logPath;
+  std::string archivePath;
+  Layout layout = Layout::plain;
+  std::int64_t keepCount = 300;
+  std::int64_t days = 30;
+  std::int64_t baseDay = 0;    // day number of today, or of option D
+  std::int64_t threshold = 0;  // base day minus days; older messages are old
+};
+
+inline constexpr std::int64_t kDefaultKeepCount = 300;
+inline constexpr std::int64_t kDefaultDays = 30;
+
+// Applies the options in order (a later one overrides an earlier one) on top of the defaults,
+// with today as the base day, and computes the threshold.
+void readOptions(std::span<const std::string_view> options, std::int64_t today,
+                 RunSettings& settings);
+
+// The work file of the rewrite: the log's file name with its extension (from its last ".")
+// replaced by ".TMP", or ".TMP" appended when the name has no "."; a log that is itself
+// named *.TMP gets ".TMP" appended to its whole name.
+std::string temporaryPathFor(const std::string& logPath);
+
+// The directory of the archive as the start of a path: up to and including its last "/";
+// empty (the current directory) when it has none.
+std::string archiveDirectoryOf(const std::string& archivePath);
+
+}  // namespace ageoff

@@ -1,0 +1,153 @@
+// Decimal fields, day numbers, the year window and the options that set the threshold.
+#include "ageoff/dates.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ageoff/settings.h"
+#include "fixtures.h"
+
+namespace {
+
+using ageoff::DateOrder;
+
+std::span<const unsigned char> bytes(const std::string& text) {
+  return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
+
+TEST(AgeoffReadDecimal, SkipsBlanksTakesASignAndStopsAtANonDigit) {
+  EXPECT_EQ(ageoff::readDecimal(" \t 42x"), 42);
+  EXPECT_EQ(ageoff::readDecimal("+7"), 7);
+  EXPECT_EQ(ageoff::readDecimal("-12"), -12);
+  EXPECT_EQ(ageoff::readDecimal("m"), 0);
+  EXPECT_EQ(ageoff::readDecimal(""), 0);
+  EXPECT_EQ(ageoff::readDecimal("- 5"), 0);
+  EXPECT_EQ(ageoff::readDecimal("99999999999999999999"), 2147483647);
+  EXPECT_EQ(ageoff::readDecimal("-99999999999999999999"), -2147483647);
+}
+
+TEST(AgeoffDayNumber, UsesThe365DayCalendar) {
+  EXPECT_EQ(ageoff::dayNumber(0, 1, 1), 0);
+  EXPECT_EQ(ageoff::dayNumber(0, 0, 1), 0);  // month 0 counts as January
+  EXPECT_EQ(ageoff::dayNumber(98, 3, 1), 98 * 365 + 59);
+  EXPECT_EQ(ageoff::dayNumber(99, 12, 31), 99 * 365 + 364);
+  EXPECT_EQ(ageoff::dayNumberOfText(bytes("98/12/01")), 98 * 365 + 334);
+  EXPECT_EQ(ageoff::dayNumberOfText(bytes(" 8/ 2/ 3")), 8 * 365 + 31 + 2);
+}
+
+TEST(AgeoffDayNumber, MonthsOutsideTheTableCountAsItsEnds) {
+  EXPECT_EQ(ageoff::dayNumber(98, 13, 1), ageoff::dayNumber(98, 12, 1));
+  EXPECT_EQ(ageoff::dayNumber(98, 99, 5), ageoff::dayNumber(98, 12, 5));
+  EXPECT_EQ(ageoff::dayNumber(98, -5, 5), ageoff::dayNumber(98, 1, 5));
+  EXPECT_EQ(ageoff::dayNumberOfText(bytes("98/-9/05")), ageoff::dayNumber(98, 1, 5));
+}
+
+TEST(AgeoffDayNumber, AShortTextReadsWhatItHolds) {
+  EXPECT_EQ(ageoff::dayNumberOfText(bytes("98/1")), ageoff::dayNumber(98, 1, 0));
+  EXPECT_EQ(ageoff::dayNumberOfText(bytes("")), ageoff::dayNumber(0, 0, 0));
+}
+
+struct CompareCase {
+  const char* name;
+  std::string date;
+  std::int64_t threshold;
+  DateOrder expected;
+};
+
+class AgeoffCompareDate : public testing::TestWithParam<CompareCase> {};
+
+TEST_P(AgeoffCompareDate, PlacesTheYearNearTheThreshold) {
+  const CompareCase& c = GetParam();
+  EXPECT_EQ(ageoff::compareDate(bytes(c.date), c.threshold), c.expected) << c.name;
+}
+
+const std::int64_t k981201 = ageoff::dayNumber(98, 12, 1);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AgeoffCompareDate,
+    testing::Values(
+        CompareCase{"threshold day is not old", "98/12/01", k981201, DateOrder::sameDay},
+        CompareCase{"day before is old", "98/11/30", k981201, DateOrder::old},
+        CompareCase{"day after is newer", "98/12/02", k981201, DateOrder::newer},
+        CompareCase{"99/12/31 is one day before 00/01/01", "99/12/31", 0, DateOrder::old},
+        CompareCase{"00/01/01 on a threshold of 00/01/01", "00/01/01", 0, DateOrder::sameDay},
+        CompareCase{"year 48 after a threshold in 99 is 148", "48/01/01",
+                    ageoff::dayNumber(99, 6, 1), DateOrder::newer},
+        CompareCase{"year 49 after a threshold in 99 stays 49", "49/12/31",
+                    ageoff::dayNumber(99, 6, 1), DateOrder::old},
+        CompareCase{"year 51 before a threshold in 00 is 1951", "51/01/01",
+                    ageoff::dayNumber(0, 6, 1), DateOrder::old},
+        CompareCase{"year 50 before a threshold in 00 stays 50", "50/01/01",
+                    ageoff::dayNumber(0, 6, 1), DateOrder::newer},
+        CompareCase{"negative threshold reaching into the year before", "99/12/25",
+                    ageoff::dayNumber(0, 1, 1) - 10, DateOrder::newer},
+        CompareCase{"negative threshold, older day", "99/12/10", ageoff::dayNumber(0, 1, 1) - 10,
+                    DateOrder::old},
+        CompareCase{"threshold itself in that case", "99/12/22", ageoff::dayNumber(0, 1, 1) - 10,
+                    DateOrder::sameDay},
+        CompareCase{"month 13 reads as December", "98/13/01", k981201, DateOrder::sameDay}),
+    ageoff_test::caseName<CompareCase>);
+
+struct OptionCase {
+  const char* name;
+  std::vector<std::string_view> options;
+  ageoff::Layout layout;
+  std::int64_t keepCount;
+  std::int64_t threshold;
+};
+
+class AgeoffOptions : public testing::TestWithParam<OptionCase> {};
+
+const std::int64_t kToday = ageoff::dayNumber(26, 6, 15);
+
+TEST_P(AgeoffOptions, LaterOptionsOverrideEarlierOnes) {
+  const OptionCase& c = GetParam();
+  ageoff::RunSettings settings;
+  ageoff::readOptions(c.options, kToday, settings);
+  EXPECT_EQ(settings.layout, c.layout) << c.name;
+  EXPECT_EQ(settings.keepCount, c.keepCount) << c.name;
+  EXPECT_EQ(settings.threshold, c.threshold) << c.name;
+}
+
+using L = ageoff::Layout;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AgeoffOptions,
+    testing::Values(
+        OptionCase{"defaults", {}, L::plain, 300, kToday - 30},
+        OptionCase{"H then M", {"H", "M"}, L::m, 300, kToday - 30},
+        OptionCase{"Mail is M", {"Mail"}, L::m, 300, kToday - 30},
+        OptionCase{"d7", {"d7"}, L::plain, 300, kToday - 7},
+        OptionCase{"D then d", {"D98/12/01", "d7"}, L::plain, 300, ageoff::dayNumber(98, 11, 24)},
+        OptionCase{"d then D", {"d7", "D98/12/01"}, L::plain, 300, ageoff::dayNumber(98, 12, 1)},
+        OptionCase{"count", {"500"}, L::plain, 500, kToday - 30},
+        OptionCase{"later count wins", {"500", "20"}, L::plain, 20, kToday - 30},
+        OptionCase{"lowercase m is a count of 0", {"m"}, L::plain, 0, kToday - 30},
+        OptionCase{"lowercase h is a count of 0", {"H", "h"}, L::h, 0, kToday - 30},
+        OptionCase{"empty option is a count of 0", {""}, L::plain, 0, kToday - 30},
+        OptionCase{"a count beyond 16 bits does not wrap", {"70000"}, L::plain, 70000, kToday - 30},
+        OptionCase{"negative count", {"-5"}, L::plain, -5, kToday - 30},
+        OptionCase{"days beyond 16 bits do not wrap", {"d40000"}, L::plain, 300, kToday - 40000}),
+    ageoff_test::caseName<OptionCase>);
+
+TEST(AgeoffPaths, TemporaryFileReplacesTheExtensionOfTheNameOnly) {
+  EXPECT_EQ(ageoff::temporaryPathFor("MES00.LOG"), "MES00.TMP");
+  EXPECT_EQ(ageoff::temporaryPathFor("logs/MES00.LOG"), "logs/MES00.TMP");
+  EXPECT_EQ(ageoff::temporaryPathFor("a.b.LOG"), "a.b.TMP");
+  EXPECT_EQ(ageoff::temporaryPathFor("MES00"), "MES00.TMP");
+  EXPECT_EQ(ageoff::temporaryPathFor("my.logs/MES00"), "my.logs/MES00.TMP");
+  EXPECT_EQ(ageoff::temporaryPathFor("./MES00"), "./MES00.TMP");
+  EXPECT_EQ(ageoff::temporaryPathFor("MES00.TMP"), "MES00.TMP.TMP");
+}
+
+TEST(AgeoffPaths, ArchiveDirectoryIsUpToTheLastSlash) {
+  EXPECT_EQ(ageoff::archiveDirectoryOf("MES00.ALL"), "");
+  EXPECT_EQ(ageoff::archiveDirectoryOf("A:MES00.ALL"), "");
+  EXPECT_EQ(ageoff::archiveDirectoryOf("old/MES00.ALL"), "old/");
+  EXPECT_EQ(ageoff::archiveDirectoryOf("/var/a.b/MES00.ALL"), "/var/a.b/");
+  EXPECT_EQ(ageoff::archiveDirectoryOf("back\\slash.ALL"), "");
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// Builders of the byte fixtures and the program runner of the ager's tests.
+#include "fixtures.h"
+
+#include <array>
+#include <cstdio>
+#include <ctime>
+
+namespace ageoff_test {
+
+namespace {
+
+std::string padded(int number, int width, char fill) {
+  std::string text = std::to_string(number);
+  while (static_cast<int>(text.size()) < width) text.insert(text.begin(), fill);
+  return text;
+}
+
+constexpr std::array<int, 13> kDaysBefore = {0,   0,   31,  59,  90,  120, 151,
+                                             181, 212, 243, 273, 304, 334};
+
+}  // namespace
+
+std::string hHeader(int number, const std::string& date) {
+  return padded(number, 3, '0') + "  [" + date + " 10:00]  ABC01234      \r\n";
+}
+
+std::string hMessage(int number, const std::string& date) {
+  return hHeader(number, date) + "h body " + std::to_string(number) + "\r\n";
+}
+
+// Sixteen bytes of free text at columns 4-19 of an M header.
+const std::string kMSubject = "subject text 16.";
+
+std::string mDated(int number, const std::string& date) {
+  return padded(number, 2, ' ') + "  " + kMSubject + "  ABC01234" + std::string(10, ' ') + date +
+         " 10:00\r\n";
+}
+
+std::string mForwarded(int number, const std::string& date) {
+  return padded(number, 2, ' ') + " *" + kMSubject + "  ABC>forwarded123  " + date + " 10:00\r\n";
+}
+
+std::string mShort(int number) {
+  return padded(number, 2, ' ') + "  " + kMSubject + "  ABC>X\r\n";
+}
+
+std::string mMonthDay(int number, const std::string& monthDay) {
+  return padded(number, 2, ' ') + "  " + kMSubject + "  ABC01234  " + monthDay + " 10:00\r\n";
+}
+
+std::string mMessage(const std::string& header, int number) {
+  return header + "m body " + std::to_string(number) + "\r\n";
+}
+
+std::string plainStart(const std::string& key) {
+  return key + "/      ABC01234 title\r\n";
+}
+
+std::string plainDateLine(const std::string& block, const std::string& date) {
+  return " " + block + "    " + date + " 10:00\r\n";
+}
+
+std::string plainMessage(const std::string& key, const std::string& date, const std::string& body) {
+  return plainStart(key) + plainDateLine("01", date) + body + kTerminator;
+}
+
+std::string plainArchived(const std::string& message) {
+  return message.substr(0, message.size() - kTerminator.size()) + kCrLf;
+}
+
+std::int64_t dayNumberOf(int year, int month, int day) {
+  return static_cast<std::int64_t>(year) * 365 + kDaysBefore[static_cast<std::size_t>(month)] +
+         day - 1;
+}
+
+std::string dateText(std::int64_t dayNumber) {
+  int year = static_cast<int>(dayNumber / 365);
+  int dayOfYear = static_cast<int>(dayNumber % 365);
+  int month = 12;
+  while (kDaysBefore[static_cast<std::size_t>(month)] > dayOfYear) --month;
+  int day = dayOfYear - kDaysBefore[static_cast<std::size_t>(month)] + 1;
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d", year % 100, month, day);
+  return text;
+}
+
+std::int64_t todayNumber() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return dayNumberOf(local.tm_year % 100, local.tm_mon + 1, local.tm_mday);
+}
+
+AgeResult runAger(const testsupport::TempDir& dir, const std::string& log,
+                  const std::vector<std::string>& options, const std::string* archive) {
+  testsupport::writeFile(dir.file("MES00.LOG"), log);
+  if (archive != nullptr)
+    testsupport::writeFile(dir.file("MES00.ALL"), *archive);
+  std::vector<std::string> args = {"MES00.LOG", "MES00.ALL"};
+  args.insert(args.end(), options.begin(), options.end());
+  testsupport::RunOptions runOptions;
+  runOptions.workingDirectory = dir.path();
+  AgeResult result;
+  result.run = testsupport::runProgram(testsupport::programPath("ageoff"), args, runOptions);
+  result.logExists = testsupport::fileExists(dir.file("MES00.LOG"));
+  result.log = testsupport::readFile(dir.file("MES00.LOG"));
+  result.archiveExists = testsupport::fileExists(dir.file("MES00.ALL"));
+  result.archive = testsupport::readFile(dir.file("MES00.ALL"));
+  return result;
+}
+
+}  // namespace ageoff_test
