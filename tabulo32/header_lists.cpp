@@ -134,7 +134,7 @@ std::uint64_t writePlainList(LineReader& reader, platform::TextWriter& output,
   bool started = false;
   std::int32_t listed = 0;
   for (;;) {
-    std::uint64_t offset = reader.consumed;
+    std::uint64_t offset = nextLineOffset(reader);
     if (readLine(reader, header) == 0)
       break;
     Line headerText = listedHeaderText(header);
@@ -160,7 +160,7 @@ std::uint64_t writePlainList(LineReader& reader, platform::TextWriter& output,
       formatFiveDigitLine(listLine, offset, headerText, dateText, settings);
     writeLine(output, listLine);
   }
-  return reader.consumed;
+  return nextLineOffset(reader);
 }
 
 namespace {
@@ -236,7 +236,7 @@ std::uint64_t writeHLayoutList(LineReader& reader, platform::TextWriter& output,
       offset = pending.offset;
       pending.line = nullptr;
     } else {
-      offset = reader.consumed;
+      offset = nextLineOffset(reader);
       if (readLine(reader, buffers[current]) == 0)
         break;
     }
@@ -254,7 +254,7 @@ std::uint64_t writeHLayoutList(LineReader& reader, platform::TextWriter& output,
     // ends the search and is listed in its turn; the end of the input ends it too.
     int other = 1 - current;
     for (int bodyLine = 0; reference == 0 && bodyLine < 2; ++bodyLine) {
-      std::uint64_t lineOffset = reader.consumed;
+      std::uint64_t lineOffset = nextLineOffset(reader);
       if (readLine(reader, buffers[other]) == 0)
         break;
       Line text = lineText(buffers[other].view());
@@ -270,7 +270,7 @@ std::uint64_t writeHLayoutList(LineReader& reader, platform::TextWriter& output,
     if (pending.line != nullptr)
       current = other;
   }
-  return reader.consumed;
+  return nextLineOffset(reader);
 }
 
 }  // namespace tabulo32

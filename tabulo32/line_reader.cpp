@@ -126,6 +126,12 @@ std::size_t readLine(LineReader& reader, LineBuffer& line) {
   return readPiece(reader, line);
 }
 
+std::uint64_t nextLineOffset(LineReader& reader) {
+  if (reader.midLine)
+    skipRestOfLine(reader);
+  return reader.consumed;
+}
+
 std::size_t readLineContinuation(LineReader& reader, LineBuffer& line) {
   if (!reader.midLine) {
     line.length = 0;

@@ -50,6 +50,10 @@ bool startReader(LineReader& reader, platform::File* file, std::uint64_t start =
 // The next line (its first piece) into line; its length, 0 at the end of the input.
 std::size_t readLine(LineReader& reader, LineBuffer& line);
 
+// Passes over what is left of a line whose later pieces are not wanted; returns the byte
+// offset of the next line. Callers that note where a line starts ask here, not `consumed`.
+std::uint64_t nextLineOffset(LineReader& reader);
+
 // The next piece of the line whose previous piece was incomplete; 0 when nothing is left.
 std::size_t readLineContinuation(LineReader& reader, LineBuffer& line);
 

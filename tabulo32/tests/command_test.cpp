@@ -1,0 +1,165 @@
+// The command string, the messages and the return codes, through the host program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "log_fixture.h"
+
+namespace {
+
+using namespace tabulo32test;
+using testsupport::fileExists;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+const std::string kPrefix = "\r\x1bT\a";
+// パラメータの形式が違います。
+const std::string kNotAnOption =
+    "\x83\x70\x83\x89\x83\x81\x81\x5b\x83\x5e\x82\xcc\x8c\x60\x8e\xae\x82\xaa\x88\xe1\x82\xa2"
+    "\x82\xdc\x82\xb7\x81\x42";
+// 未定義のパラメータです。
+const std::string kUnknownOption =
+    "\x96\xa2\x92\xe8\x8b\x60\x82\xcc\x83\x70\x83\x89\x83\x81\x81\x5b\x83\x5e\x82\xc5\x82\xb7"
+    "\x81\x42";
+// ファイルが開けません。
+const std::string kCannotOpen =
+    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x8a\x4a\x82\xaf\x82\xdc\x82\xb9\x82\xf1\x81\x42";
+// パラメータに誤りがありあます。:-t
+const std::string kBadType =
+    "\x83\x70\x83\x89\x83\x81\x81\x5b\x83\x5e\x82\xc9\x8c\xeb\x82\xe8\x82\xaa\x82\xa0\x82\xe8"
+    "\x82\xa0\x82\xdc\x82\xb7\x81\x42:-t";
+
+struct MessageCase {
+  std::string command;  // "%D" stands for the test's directory
+  int status;
+  std::string err;
+  bool outputCreated;
+};
+
+std::string expand(std::string text, const std::string& dir) {
+  for (std::size_t at; (at = text.find("%D")) != std::string::npos;) text.replace(at, 2, dir);
+  return text;
+}
+
+TEST(Tabulo32Command, MessagesAndReturnCodes) {
+  const MessageCase cases[] = {
+      {"-X -O%D/L", 2, kPrefix + kUnknownOption + ": -X\r", false},
+      {"-O%D/L -x5", 2, kPrefix + kUnknownOption + ": -x5\r", true},
+      {"-", 2, kPrefix + kUnknownOption + ": -\r", false},
+      {"-O%D/L abc -X", 3, kPrefix + kNotAnOption + ": abc\r", true},
+      {"-tm\t-X", 0, "", false},  // a tab is no separator
+      {"-X\t-Y", 2, kPrefix + kUnknownOption + ": -X\t-Y\r", false},
+      {"-tm -I%D/missing", 0, kPrefix + kCannotOpen + ": %D/missing\r", false},
+      {"-O%D/no/such/dir/L", 1, kPrefix + kCannotOpen + ": %D/no/such/dir/L\r", false},
+      {"-O", 1, kPrefix + kCannotOpen + ": \r", false},
+      {"-tz -O%D/L", 4, kBadType + "z\r", true},
+      {"-TQ -O%D/L", 4, kBadType + "Q\r", true},
+      {"-T -O%D/L", 4, kBadType + std::string(1, '\0') + "\r", true},
+      {"   -M   -m  -mAnything  ", 0, "", false},
+      {"", 0, "", false},
+  };
+  for (const MessageCase& c : cases) {
+    TempDir dir;
+    auto result = runTabulo({expand(c.command, dir.path())});
+    EXPECT_EQ(result.status, c.status) << c.command;
+    EXPECT_EQ(result.err, expand(c.err, dir.path())) << c.command;
+    EXPECT_EQ(result.out, "") << c.command;
+    EXPECT_EQ(fileExists(dir.file("L")), c.outputCreated) << c.command;
+    if (c.outputCreated) {
+      EXPECT_EQ(readFile(dir.file("L")), "") << c.command;
+    }
+  }
+}
+
+TEST(Tabulo32Host, UsageWithoutArgumentsAndStopsAtTheFirstFailure) {
+  auto usage = runTabulo({});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_NE(usage.err.find("usage: tabulo"), std::string::npos);
+
+  TempDir dir;
+  auto stopped = runTabulo({"-O" + dir.file("A"), "-q", "-O" + dir.file("B")});
+  EXPECT_EQ(stopped.status, 2);
+  EXPECT_TRUE(fileExists(dir.file("A")));
+  EXPECT_FALSE(fileExists(dir.file("B")));
+}
+
+TEST(Tabulo32Command, SettingsCarryOverToTheNextCall) {
+  TempDir dir;
+  std::string log = hHeader("001", "a") + "\r\nx\r\ny\r\n";
+  writeFile(dir.file("LOG"), log);
+  // The second call names no type: it keeps type h of the first.
+  auto result = runTabulo({"-tH -I" + dir.file("LOG") + " -O" + dir.file("L1"),
+                           "-I" + dir.file("LOG") + " -O" + dir.file("L2")});
+  ASSERT_EQ(result.status, 0);
+  std::string expected =
+      kFirstLine + "00000000 001     01/02 12:34 ABC01234 a\r\n" + closingLine(log.size());
+  EXPECT_EQ(readFile(dir.file("L1")), expected);
+  EXPECT_EQ(readFile(dir.file("L2")), expected);
+}
+
+TEST(Tabulo32Command, TakesLongPathsAndCommandsOfManyWords) {
+  TempDir dir;
+  std::string deep = dir.path();
+  for (int i = 0; i < 6; ++i) {
+    deep += "/" + std::string(60, 'd');
+    ASSERT_TRUE(std::filesystem::create_directory(deep));
+  }
+  std::string log = threeDigitHeader("001", "N", "S") + "\r\n" + dateLine() + "\r\n";
+  writeFile(deep + "/MES.LOG", log);
+  std::string command;
+  for (int i = 0; i < 300; ++i) command += "-M ";
+  command += "-I" + deep + "/MES.LOG -O" + deep + "/LIST";
+  ASSERT_GT(command.size(), 1000u);
+  auto result = runTabulo({command});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(readFile(deep + "/LIST"),
+            kFirstLine + "00000000 00001       N                S\r\n" + closingLine(log.size()));
+  // The message names a long path whole.
+  auto missing = runTabulo({"-I" + deep + "/none"});
+  EXPECT_EQ(missing.err, kPrefix + kCannotOpen + ": " + deep + "/none\r");
+}
+
+TEST(Tabulo32Command, FailedOutputWritesReturnOne) {
+  TempDir dir;
+  writeFile(dir.file("LOG"), threeDigitHeader("001", "N", "S") + "\r\n" + dateLine() + "\r\n");
+  for (const char* type : {"m", "h", "a", "d", "i", "p"}) {
+    auto result = runTabulo({std::string("-t") + type + " -I" + dir.file("LOG") + " -O/dev/full"});
+    EXPECT_EQ(result.status, 1) << type;
+    EXPECT_EQ(result.err, kPrefix + kCannotOpen + ": /dev/full\r") << type;
+  }
+}
+
+TEST(Tabulo32Command, EveryFailedWriteIsReported) {
+  TempDir dir;
+  LogBuilder log;
+  for (int i = 1; i <= 2000; ++i) {
+    log.add(threeDigitHeader(std::to_string(100 + i % 900), "Name", "Subject line"));
+    log.add(dateLine());
+  }
+  writeFile(dir.file("LOG"), log.bytes);
+  int reached = 0;
+  for (int k = 1;; ++k) {
+    bool injected = false;
+    auto result = testsupport::runWithFault(testsupport::programPath("tabulo"),
+                                            {"-tm -I" + dir.file("LOG") + " -O" + dir.file("LIST")},
+                                            "write", k, injected);
+    if (!injected) {
+      EXPECT_EQ(result.status, 0);
+      break;
+    }
+    ++reached;
+    EXPECT_EQ(result.status, 1) << "write " << k;
+  }
+  EXPECT_GE(reached, 2);
+}
+
+TEST(Tabulo32Command, ReadFailureOfTheInputIsNoSuccess) {
+  TempDir dir;
+  // A directory opens for reading but cannot be read.
+  auto result = runTabulo({"-tm -I" + dir.path() + " -O" + dir.file("L")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, kPrefix + kCannotOpen + ": " + dir.path() + "\r");
+}
+
+}  // namespace

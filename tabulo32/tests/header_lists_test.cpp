@@ -1,0 +1,234 @@
+// Header lists of types m and h, run through the host program on small logs whose header
+// offsets are known.
+#include <gtest/gtest.h>
+
+#include "log_fixture.h"
+
+namespace {
+
+using namespace tabulo32test;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+struct ListRun {
+  int status;
+  std::string list;
+  std::string err;
+};
+
+ListRun listLog(const std::string& log, const std::string& options) {
+  TempDir dir;
+  writeFile(dir.file("MES.LOG"), log);
+  auto result = runTabulo({options + " -I" + dir.file("MES.LOG") + " -O" + dir.file("LIST")});
+  return {result.status, readFile(dir.file("LIST")), result.err};
+}
+
+TEST(Tabulo32PlainList, WritesEachOfTheFiveFormsAtTheHeadersOffsets) {
+  LogBuilder log;
+  log.add("login banner");
+  auto first = log.add(threeDigitHeader("001", "Taro Yamada", "First subject"));
+  log.add(dateLine("00000"));
+  log.add("body one");
+  log.add(" \b", "\r\n");
+  auto second = log.add(threeDigitHeader("002", "Hanako", "Reply subject"));
+  log.add(dateLine("00001"));
+  auto third = log.add(threeDigitHeader("003", "Marked Name", "Form two", '*'));
+  log.add(dateLine("00000"));
+  auto fourth = log.add(threeDigitHeader("004", "Marked Again", "Form two reply", 'x'));
+  log.add(dateLine("00002"));
+  auto fifth = log.add(fiveDigitHeader("00105", "Five digit subject"));
+  log.add(dateLine("00104"));
+  log.add("last body");
+  auto run = listLog(log.bytes, "-tm");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string expected = kFirstLine + offset8(first) +
+                         " 00001       Taro Yamada      First subject\r\n" + offset8(second) +
+                         " 00002 00001 Hanako           Reply subject\r\n" + offset8(third) +
+                         " 00003       Marked Name      Form two\r\n" + offset8(fourth) +
+                         " 00004 00002 Marked Again     Form two reply\r\n" + offset8(fifth) +
+                         " 00105 00104 Five digit subject\r\n" + closingLine(log.bytes.size());
+  EXPECT_EQ(run.list, expected);
+  EXPECT_EQ(first, 14u);
+}
+
+TEST(Tabulo32PlainList, StartsAtFirstNumberAndTakesCountHeadersInLogOrder) {
+  LogBuilder log;
+  std::vector<std::uint64_t> offsets;
+  for (const char* number : {"098", "099", "100", "101", "005", "102"}) {
+    offsets.push_back(log.add(threeDigitHeader(number, "N", "S")));
+    log.add(dateLine());
+    log.add("body");
+  }
+  auto run = listLog(log.bytes, "-S100 -C3");
+  ASSERT_EQ(run.status, 0);
+  std::string expected = kFirstLine;
+  expected += offset8(offsets[2]) + " 00100       N                S\r\n";
+  expected += offset8(offsets[3]) + " 00101       N                S\r\n";
+  expected += offset8(offsets[4]) + " 00005       N                S\r\n";
+  expected += closingLine(offsets[5]);
+  EXPECT_EQ(run.list, expected);
+}
+
+TEST(Tabulo32PlainList, MarksNumbersAboveTheMarkLimit) {
+  LogBuilder log;
+  auto a = log.add(threeDigitHeader("150", "N", "S"));
+  log.add(dateLine());
+  auto b = log.add(threeDigitHeader("151", "N", "S"));
+  log.add(dateLine());
+  auto c = log.add(fiveDigitHeader("00152", "T"));
+  log.add(dateLine());
+  auto run = listLog(log.bytes, "-P150");
+  EXPECT_EQ(run.list, kFirstLine + offset8(a) + " 00150       N                S\r\n" + offset8(b) +
+                          "*00151       N                S\r\n" + offset8(c) +
+                          "*00152 00000 T\r\n" + closingLine(log.bytes.size()));
+}
+
+TEST(Tabulo32PlainList, PassesOverHeadersWithoutDateLineAndTheLostLastLine) {
+  LogBuilder log;
+  log.add(threeDigitHeader("001", "N", "no date line follows"));
+  log.add("not a date line");
+  auto listed = log.add(threeDigitHeader("002", "N", "S"));
+  log.add(dateLine());
+  log.add("000/002   zero number is no header");
+  log.add(dateLine());
+  // The last header and date line have no CR after the date line: that line is never seen.
+  log.add(threeDigitHeader("003", "N", "S"));
+  log.bytes += dateLine();
+  auto run = listLog(log.bytes, "");
+  EXPECT_EQ(run.list, kFirstLine + offset8(listed) + " 00002       N                S\r\n" +
+                          closingLine(log.bytes.size()));
+}
+
+TEST(Tabulo32PlainList, WithoutInputWritesFirstAndClosingLine) {
+  TempDir dir;
+  auto result = runTabulo({"-tm -I" + dir.file("missing") + " -O" + dir.file("LIST")});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(readFile(dir.file("LIST")), kFirstLine + closingLine(0));
+}
+
+TEST(Tabulo32PlainList, CutsHeadersLongerThan298BytesAndEndsTheLine) {
+  LogBuilder log;
+  std::string text(400, 'x');
+  auto cut = log.add(threeDigitHeader("001", "N", text));
+  log.add(dateLine());
+  // A header line of exactly 298 bytes and its line end stays whole.
+  auto whole = log.add(threeDigitHeader("002", "N", std::string(298 - 38, 'y')));
+  log.add(dateLine());
+  // A body line far longer than the line buffer is passed over with its offset counted.
+  log.add(std::string(100000, 'z'));
+  auto after = log.add(fiveDigitHeader("00003", "after the long line"));
+  log.add(dateLine());
+  auto run = listLog(log.bytes, "");
+  EXPECT_EQ(run.list, kFirstLine + offset8(cut) + " 00001       N                " +
+                          std::string(298 - 38, 'x') + "\r\n" + offset8(whole) +
+                          " 00002       N                " + std::string(298 - 38, 'y') + "\r\n" +
+                          offset8(after) + " 00003 00000 after the long line\r\n" +
+                          closingLine(log.bytes.size()));
+}
+
+TEST(Tabulo32PlainList, ShortLinesGiveSpacesAndAnEmptyText) {
+  LogBuilder log;
+  auto three = log.add("007/002   ABC01234  Name");  // ends inside the name
+  log.add(dateLine());
+  auto five = log.add("00008/00002 ABC");  // ends before its text
+  log.add(" 12    95/01/02 12:34  12");    // the reply field ends early
+  auto run = listLog(log.bytes, "");
+  EXPECT_EQ(run.list, kFirstLine + offset8(three) + " 00007       Name             \r\n" +
+                          offset8(five) + " 00008 12    \r\n" + closingLine(log.bytes.size()));
+}
+
+TEST(Tabulo32PlainList, OrderOfStartAndCountDecidesTheLastNumber) {
+  // -S100 -C20 sets the last number to 119; -C20 -S100 leaves it at 20 (from first number 1),
+  // which type h, stopping above the last number, shows.
+  LogBuilder log;
+  auto h100 = log.add(hHeader("100", "a"));
+  log.add("x");
+  log.add("y");
+  auto h119 = log.add(hHeader("119", "b"));
+  log.add("x");
+  log.add("y");
+  auto h120 = log.add(hHeader("120", "c"));
+  log.add("x");
+  log.add("y");
+  auto startThenCount = listLog(log.bytes, "-th -S100 -C20");
+  EXPECT_EQ(startThenCount.list, kFirstLine + offset8(h100) +
+                                     " 100     01/02 12:34 ABC01234 a\r\n" + offset8(h119) +
+                                     " 119     01/02 12:34 ABC01234 b\r\n" + closingLine(h120));
+  auto countThenStart = listLog(log.bytes, "-th -C20 -S100");
+  EXPECT_EQ(countThenStart.list, kFirstLine + closingLine(h100));
+}
+
+TEST(Tabulo32HList, WritesBothFormsWithReferencesFromSubjectOrBody) {
+  LogBuilder log;
+  log.add("HP>READ NEW");
+  auto subject = log.add(hHeader("013", "Re:12 about it"));
+  log.add("body");
+  log.add("body");
+  auto body1 = log.add(hHeader("014", "no ref here"));
+  log.add("   #7 first body line");
+  log.add("body");
+  auto body2 = log.add(hHeader("015", "#0 is none"));
+  log.add("no hash");
+  log.add("#12345 second body line");
+  auto none = log.add(hHeader("016", "plain"));
+  log.add("far right: #5");
+  log.add("text");
+  auto sharp = log.add(hHeader("017", "see #3 and Re:4"));
+  log.add("x");
+  auto run = listLog(log.bytes, "-tH");
+  ASSERT_EQ(run.status, 0);
+  std::string expected = kFirstLine;
+  expected += offset8(subject) + " 013 012 01/02 12:34 ABC01234 Re:12 about it\r\n";
+  expected += offset8(body1) + " 014 007 01/02 12:34 ABC01234 no ref here\r\n";
+  expected += offset8(body2) + " 015 123 01/02 12:34 ABC01234 #0 is none\r\n";
+  expected += offset8(none) + " 016     01/02 12:34 ABC01234 plain\r\n";
+  expected += offset8(sharp) + " 017 003 01/02 12:34 ABC01234 see #3 and Re:4\r\n";
+  expected += closingLine(log.bytes.size());
+  EXPECT_EQ(run.list, expected);
+}
+
+TEST(Tabulo32HList, StopsAtTheFirstNumberAboveTheLastNumber) {
+  LogBuilder log;
+  auto a = log.add(hHeader("199", "a"));
+  log.add("x");
+  log.add("y");
+  auto b = log.add(hHeader("201", "b"));
+  log.add("x");
+  log.add("y");
+  log.add(hHeader("150", "c"));
+  log.add("x");
+  log.add("y");
+  auto run = listLog(log.bytes, "-th -E200");
+  EXPECT_EQ(run.list,
+            kFirstLine + offset8(a) + " 199     01/02 12:34 ABC01234 a\r\n" + closingLine(b));
+}
+
+TEST(Tabulo32HList, AHeaderMetWhileLookingForAReferenceIsListedInItsTurn) {
+  LogBuilder log;
+  auto a = log.add(hHeader("001", "short message"));
+  auto b = log.add(hHeader("002", "next"));
+  log.add("#9");
+  // The last message of the log has a single body line before the end.
+  auto c = log.add(hHeader("003", "last"));
+  log.add("only line");
+  auto run = listLog(log.bytes, "-th");
+  EXPECT_EQ(run.list, kFirstLine + offset8(a) + " 001     01/02 12:34 ABC01234 short message\r\n" +
+                          offset8(b) + " 002 009 01/02 12:34 ABC01234 next\r\n" + offset8(c) +
+                          " 003     01/02 12:34 ABC01234 last\r\n" + closingLine(log.bytes.size()));
+}
+
+TEST(Tabulo32HList, PassesOverLinesThatAreNoHeaders) {
+  LogBuilder log;
+  log.add(hHeader("000", "zero number"));
+  log.add(hHeader("005", "zero day", "95/01/00"));
+  log.add("005 [95/01/02 12:34]  column 3 is no space");
+  auto ok = log.add(hHeader("006", "ok"));
+  log.add("a");
+  log.add("b");
+  auto run = listLog(log.bytes, "-th");
+  EXPECT_EQ(run.list, kFirstLine + offset8(ok) + " 006     01/02 12:34 ABC01234 ok\r\n" +
+                          closingLine(log.bytes.size()));
+}
+
+}  // namespace

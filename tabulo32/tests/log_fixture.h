@@ -1,0 +1,80 @@
+// Small plain-layout and H-layout logs built line by line, with the real byte offset of
+// every line, and a way to run the host program on them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/program_runner.h"
+
+namespace tabulo32test {
+
+// A log under construction; add() returns the byte offset at which the line starts.
+struct LogBuilder {
+  std::string bytes;
+  std::uint64_t add(const std::string& line, const std::string& lineEnd = "\r\n") {
+    std::uint64_t offset = bytes.size();
+    bytes += line + lineEnd;
+    return offset;
+  }
+};
+
+// Pads or cuts text to width bytes.
+inline std::string fit(const std::string& text, std::size_t width) {
+  std::string out = text.substr(0, width);
+  out.resize(width, ' ');
+  return out;
+}
+
+// Three-digit plain header. Column 8 is a space in the usual form ("NNN/KKK   ABC01234  " name at
+// 20-35, text at 38); with a mark there, the name is at 18-33 and the text at 35.
+inline std::string threeDigitHeader(const std::string& number, const std::string& name,
+                                    const std::string& text, char column8 = ' ') {
+  if (column8 == ' ')
+    return number + "/002   ABC01234  " + fit(name, 16) + "  " + text;
+  return number + "/002 " + std::string(1, column8) + " ABC01234" + fit(name, 16) + " " + text;
+}
+
+// Five-digit plain header: "NNNNN/KKKKK ABC01234  text", text at column 22.
+inline std::string fiveDigitHeader(const std::string& number, const std::string& text) {
+  return number + "/00002 ABC01234  " + text;
+}
+
+// The date line after a plain header, the reply number (five bytes) at columns 23-27.
+inline std::string dateLine(const std::string& reply = "00000") {
+  return " 12    95/01/02 12:34  " + reply;
+}
+
+// H-layout header "NNN  [95/01/02 12:34]  ABC01234      text", text at column 37.
+inline std::string hHeader(const std::string& number, const std::string& text,
+                           const std::string& date = "95/01/02") {
+  return number + "  [" + date + " 12:34]  ABC01234      " + text;
+}
+
+// Eight-digit offset as the lists write it.
+inline std::string offset8(std::uint64_t offset) {
+  std::string digits = std::to_string(offset);
+  return std::string(digits.size() < 8 ? 8 - digits.size() : 0, '0') + digits;
+}
+
+// "Ver 1.3 ★表示したいメッセージを左ダブルクリック(又はカーソル移動+PF3)してね★" CR LF
+inline const std::string kFirstLine =
+    "Ver 1.3 "
+    "\x81\x9a\x95\x5c\x8e\xa6\x82\xb5\x82\xbd\x82\xa2\x83\x81\x83\x62\x83\x5a\x81\x5b\x83\x57"
+    "\x82\xf0\x8d\xb6\x83\x5f\x83\x75\x83\x8b\x83\x4e\x83\x8a\x83\x62\x83\x4e(\x96\x94\x82\xcd"
+    "\x83\x4a\x81\x5b\x83\x5c\x83\x8b\x88\xda\x93\xae+PF3)\x82\xb5\x82\xc4\x82\xcb\x81\x9a\r\n";
+
+// The closing line at offset: the offset, a space, 35 full-width dashes "－", CR LF.
+inline std::string closingLine(std::uint64_t offset) {
+  std::string line = offset8(offset) + " ";
+  for (int i = 0; i < 35; ++i) line += "\x81\x7c";
+  return line + "\r\n";
+}
+
+// Runs build/bin/tabulo with the command strings as its arguments.
+inline testsupport::RunResult runTabulo(const std::vector<std::string>& commands) {
+  return testsupport::runProgram(testsupport::programPath("tabulo"), commands);
+}
+
+}  // namespace tabulo32test
