@@ -65,13 +65,8 @@ int runLogfold(const std::vector<std::string>& args) {
     int value = parseSwitch(args[2]);
     if (value == kUnknownSwitch)
       return reportError(kOptionError);
-    if (value == kSortSwitch) {
-#ifdef LOGFOLD_HAS_SORTER
+    if (value == kSortSwitch)
       return sortLog(args[1]);
-#else
-      return -1;
-#endif
-    }
     if (value >= 4) {
       listDirectory(args[1], value);
       return 0;
