@@ -202,6 +202,10 @@ TEST(LogfoldSort, RewritesBlocksByteForByteInNumberOrder) {
        hHeader(3) + "last\r\n" + hMessage(5) + "\x1a"},
       {"numbers 65536 apart are different messages", compactMessage(66536) + compactMessage(1000),
        compactMessage(1000) + compactMessage(66536)},
+      {"65536 is a message number like any other", compactMessage(65536) + compactMessage(3),
+       compactMessage(3) + compactMessage(65536)},
+      {"a prompt at the very end of the log, without a line end, is a marker line",
+       hMessage(4) + hMessage(2) + "HP>", hMessage(2) + hMessage(4)},
   };
   for (const Case& c : cases) {
     testsupport::TempDir dir;
