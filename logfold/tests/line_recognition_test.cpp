@@ -24,13 +24,11 @@ TEST(LogfoldIdentifier, Classes) {
     int expected;
   };
   const Case cases[] = {
-      {"ABC01234", 1},  {"ABC01234 x", 1}, {"ABC01234X", 1}, {"ABC012345", -1},
-      {"ABCD1234", -1}, {"AB012345", -1},  {"ABC0123", -1},  {"abc01234", -1},
-      {"ABC>", 2},      {"ABC>x", 2},      {"AB>", -1},      {"", -1},
-      {"ABC", -1},      {"ABC 1234", -1},
+      {"ABC01234", 1},  {"ABC01234 x", 1}, {"ABC01234X", 1}, {"ABC012345", -1}, {"ABCD1234", -1},
+      {"AB012345", -1}, {"ABC0123", -1},   {"abc01234", -1}, {"ABC>", 2},       {"ABC>x", 2},
+      {"AB>", -1},      {"", -1},          {"ABC", -1},      {"ABC 1234", -1},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(classifyIdentifier(c.text), c.expected) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(classifyIdentifier(c.text), c.expected) << c.text;
 }
 
 TEST(LogfoldHeaderLayout, FirstHeaders) {

@@ -35,8 +35,8 @@ TEST(LogfoldAgeWindow, StartDays) {
   };
   for (const Case& c : cases) {
     AgeWindow w = setAgeWindow({c.today.year, c.today.month, c.today.day}, c.t);
-    std::string what = std::to_string(c.today.year) + "-" + std::to_string(c.today.month) +
-                       "-" + std::to_string(c.today.day) + " T" + std::to_string(c.t);
+    std::string what = std::to_string(c.today.year) + "-" + std::to_string(c.today.month) + "-" +
+                       std::to_string(c.today.day) + " T" + std::to_string(c.t);
     EXPECT_EQ(w.startYear, c.start.year) << what;
     EXPECT_EQ(w.startMonth, c.start.month) << what;
     EXPECT_EQ(w.startDay, c.start.day) << what;
@@ -67,8 +67,8 @@ const std::string kCompactLine(std::string date) {
 }
 
 TEST(LogfoldFindMessageDate, Judging) {
-  const AgeWindow t3 = setAgeWindow({1998, 3, 2}, 3);     // start 1998-02-27
-  const AgeWindow t0 = setAgeWindow({1998, 3, 2}, 0);     // start today
+  const AgeWindow t3 = setAgeWindow({1998, 3, 2}, 3);  // start 1998-02-27
+  const AgeWindow t0 = setAgeWindow({1998, 3, 2}, 0);  // start today
   const AgeWindow t1000 = setAgeWindow({1998, 3, 2}, 1000);
   struct Case {
     std::string line;
@@ -111,14 +111,19 @@ TEST(LogfoldFindMessageDate, Judging) {
       // The plain layout's date is on the line after the header.
       {plainHeader + " 01    98/02/28 10:00  00120\r\n", kPlainLayout, &t3, 1, {98, 2, 28}},
       {plainHeader + " 01    98/02/27 10:00\r\n", kPlainLayout, &t3, -1, {98, 2, 27}},
-      {"123/X01   ABC01234 98/03/01\r\n 01    98/02/27\r\n", kPlainLayout, &t3, -1,
-       {98, 2, 27}},
+      {"123/X01   ABC01234 98/03/01\r\n 01    98/02/27\r\n", kPlainLayout, &t3, -1, {98, 2, 27}},
       {"123/X01   ABC01234 x\n 01    98/02/28\r\n", kPlainLayout, &t3, 1, {98, 2, 28}},
       {"123/X01   ABC01234 x\r 01    98/02/28\r\n", kPlainLayout, &t3, 1, {98, 2, 28}},
-      {"123/X01   ABC01234" + std::string(67, 'x') + "\r\n 01    98/02/28\r\n", kPlainLayout,
-       &t3, 0, {}},
-      {"123/X01   ABC01234" + std::string(66, 'x') + "\r\n 01    98/02/28\r\n", kPlainLayout,
-       &t3, 1, {98, 2, 28}},
+      {"123/X01   ABC01234" + std::string(67, 'x') + "\r\n 01    98/02/28\r\n",
+       kPlainLayout,
+       &t3,
+       0,
+       {}},
+      {"123/X01   ABC01234" + std::string(66, 'x') + "\r\n 01    98/02/28\r\n",
+       kPlainLayout,
+       &t3,
+       1,
+       {98, 2, 28}},
       {"123/X01   ABC01234 x", kPlainLayout, &t3, 0, {}},
       // At most 85 bytes of the line are searched.
       {std::string(83, 'x') + "98/02/28\r\n", kCompactLayout, &t3, 0, {}},
@@ -145,9 +150,10 @@ TEST(LogfoldFormatNumber, Fields) {
     const char* expected;
   };
   const Case cases[] = {
-      {5, 2, '0', '/', "05/"},     {0, 2, '0', '/', "00/"},     {95, 2, '0', 0, "95"},
-      {123, 5, '0', ' ', "00123 "}, {123456, 5, '0', 0, "123456"}, {333, 5, ' ', 0, "  333"},
-      {-4, 3, ' ', 'x', "   x"},   {999999999, 9, ' ', 0, "999999999"},
+      {5, 2, '0', '/', "05/"},       {0, 2, '0', '/', "00/"},
+      {95, 2, '0', 0, "95"},         {123, 5, '0', ' ', "00123 "},
+      {123456, 5, '0', 0, "123456"}, {333, 5, ' ', 0, "  333"},
+      {-4, 3, ' ', 'x', "   x"},     {999999999, 9, ' ', 0, "999999999"},
   };
   for (const Case& c : cases) {
     std::string out;
@@ -166,7 +172,8 @@ TEST(LogfoldSummary, Line) {
   s.size = 123456;
   EXPECT_EQ(summaryLine(s), "95/01/02=00123 95/03/04=00456   333\x94\xad\x8c\xbe   123456byte\r\n");
   LogSummary empty;
-  EXPECT_EQ(summaryLine(empty), "00/00/00=00000 00/00/00=00000      \x94\xad\x8c\xbe         byte\r\n");
+  EXPECT_EQ(summaryLine(empty),
+            "00/00/00=00000 00/00/00=00000      \x94\xad\x8c\xbe         byte\r\n");
 }
 
 }  // namespace

@@ -16,13 +16,12 @@ TEST(LogfoldSwitch, Values) {
     int value;
   };
   const Case cases[] = {
-      {"-W", 1},   {"-WD", 0},  {"-R", 3},    {"-RD", 2},   {"-L", 5},    {"-LS", 13},
+      {"-W", 1},   {"-WD", 0},   {"-R", 3},    {"-RD", 2},   {"-L", 5},    {"-LS", 13},
       {"-LG", 21}, {"-LGS", 29}, {"-LSG", 29}, {"-LD", 4},   {"-LDS", 12}, {"-S", 32},
       {"-SD", 33}, {"-WDD", 1},  {"-w", 1},    {"-lgs", 29}, {"-LX", 5},   {"-WS", 1},
       {"-x", -2},  {"-", -2},    {"/W", -1},   {"W", -1},    {"", -1},     {"/home/u/A.ALL", -1},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(parseSwitch(c.text), c.value) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(parseSwitch(c.text), c.value) << c.text;
 }
 
 struct ItemCase {
@@ -34,8 +33,8 @@ struct ItemCase {
   ThresholdSet expected;
 };
 
-ThresholdSet with(std::int32_t s, std::int32_t c, std::int32_t t, std::int32_t n,
-                  bool d = false, bool b = false) {
+ThresholdSet with(std::int32_t s, std::int32_t c, std::int32_t t, std::int32_t n, bool d = false,
+                  bool b = false) {
   ThresholdSet set;
   set.sizeLimit = s;
   set.countLimit = c;
@@ -91,8 +90,7 @@ TEST(LogfoldThresholdItem, SingleItems) {
       {"S3000M", 1, S::Undecided, 6, S::Prefixed, with(kMax, dC, dT, 0)},
       {"T2147483647", 1, S::Undecided, 11, S::Prefixed, with(dS, dC, kMax, 0)},
       {"C2147483648", 1, S::Undecided, 11, S::Prefixed, with(dS, kMax, dT, 0)},
-      {"S99999999999999999999999999999K", 1, S::Undecided, 31, S::Prefixed,
-       with(kMax, dC, dT, 0)},
+      {"S99999999999999999999999999999K", 1, S::Undecided, 31, S::Prefixed, with(kMax, dC, dT, 0)},
       {"S0.00000000000000000000000001M", 1, S::Undecided, 30, S::Prefixed, with(0, dC, dT, 0)},
       {"S2147.483647M", 1, S::Undecided, 13, S::Prefixed, with(2147483647, dC, dT, 0)},
   };

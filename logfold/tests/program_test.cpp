@@ -1,0 +1,222 @@
+// Whole-program tests of logfold's command line and summary: the version line, the error
+// texts, the first-header search, and the summary line of a log of each layout.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/program_runner.h"
+
+namespace {
+
+using testsupport::readFile;
+using testsupport::runProgram;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+const std::string kMessages = "\x94\xad\x8c\xbe";  // 発言
+
+testsupport::RunOptions withConfig(const std::string& path) {
+  testsupport::RunOptions options;
+  options.environment = {{"LOGFOLD_CFG", path}};
+  return options;
+}
+
+testsupport::RunResult logfold(const std::vector<std::string>& args,
+                               const testsupport::RunOptions& options = {}) {
+  return runProgram(testsupport::programPath("logfold"), args, options);
+}
+
+TEST(LogfoldProgram, VersionWithoutArguments) {
+  auto result = logfold({});
+  EXPECT_EQ(result.out, "version 0.40");
+  EXPECT_EQ(result.status, 255);
+}
+
+TEST(LogfoldProgram, ErrorTexts) {
+  TempDir dir;
+  writeFile(dir.file("TITLE.LOG"), "no header here\r\nnor here\r\n");
+  writeFile(dir.file("OK.LOG"), "  123 ABC01234  95/01/02 x\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{dir.file("OK.LOG"), "-x"}, "option err\r\n"},
+      {{dir.file("OK.LOG"), "-"}, "option err\r\n"},
+      {{dir.file("MISSING.LOG")}, "non file err\r\n"},
+      {{dir.file("MISSING.LOG"), dir.file("A.ALL"), "S1"}, "non file err\r\n"},
+      {{dir.file("TITLE.LOG")}, "file title err\r\n"},
+      {{dir.file("OK.LOG"), dir.file("A.ALL"), "S1", "2"}, "input err\r\n"},
+      {{dir.file("OK.LOG"), dir.file("A.ALL"), "1", "C2"}, "input err\r\n"},
+      {{"MES01.LOG", "-WD", "S1"}, ".CFGopenfile err\r\n"},
+      {{"MES01.LOG", "-RD"}, ".CFGopenfile err\r\n"},
+  };
+  for (const Case& c : cases) {
+    auto result = logfold(c.args);
+    EXPECT_EQ(result.out, c.out) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(result.status, 255) << ::testing::PrintToString(c.args);
+  }
+  EXPECT_FALSE(testsupport::fileExists(dir.file("A.ALL")));
+}
+
+TEST(LogfoldProgram, ArgumentTwoBeginningWithSlashIsAnArchivePath) {
+  TempDir dir;
+  const std::string log = "  123 ABC01234  95/01/02 x\r\nbody\r\n";
+  writeFile(dir.file("MES00.LOG"), log);
+  // "/w..." is a path here, never the switch that writes the configuration file.
+  auto result =
+      logfold({dir.file("MES00.LOG"), dir.file("w.ALL"), "C0"}, withConfig(dir.file("L.CFG")));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(readFile(dir.file("w.ALL")), log);
+  EXPECT_FALSE(testsupport::fileExists(dir.file("MES00.LOG")));
+  EXPECT_FALSE(testsupport::fileExists(dir.file("L.CFG")));
+}
+
+TEST(LogfoldProgram, FirstHeaderSearch) {
+  TempDir dir;
+  const std::string header = "  123 ABC01234  95/01/02 x\r\n";
+  struct Case {
+    std::string log;
+    bool found;
+  };
+  std::string line99(97, 'x');
+  line99 += "\r\n";
+  std::string before16000;
+  while (before16000.size() < 16000) before16000 += line99;
+  std::string before15000;
+  while (before15000.size() < 15000) before15000 += line99;
+  const Case cases[] = {
+      {header, true},
+      {"banner\r\n" + header, true},
+      {"banner\r" + header, true},
+      // Only CR starts a line in this search: an LF-only log is tested at its first line.
+      {"banner\n" + header, false},
+      {header.substr(0, header.size() - 2) + "\n", true},
+      {before15000 + header, true},
+      {before16000 + header + std::string(4000, 'y'), false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    writeFile(dir.file("MES.LOG"), c.log);
+    auto result = logfold({dir.file("MES.LOG")});
+    if (c.found) {
+      EXPECT_EQ(result.status, 0) << c.log.size();
+      EXPECT_EQ(result.out.substr(0, 15), "95/01/02=00123 ") << c.log.size();
+    } else {
+      EXPECT_EQ(result.out, "file title err\r\n") << c.log.size();
+      EXPECT_EQ(result.status, 255) << c.log.size();
+    }
+  }
+}
+
+std::string expectedSummary(const std::string& first, const std::string& last, int total,
+                            std::size_t size) {
+  std::ostringstream line;
+  line << first << " " << last << " ";
+  std::string count = std::to_string(total);
+  line << std::string(count.size() < 5 ? 5 - count.size() : 0, ' ') << count << kMessages;
+  std::string bytes = std::to_string(size);
+  line << std::string(bytes.size() < 9 ? 9 - bytes.size() : 0, ' ') << bytes << "byte\r\n";
+  return line.str();
+}
+
+TEST(LogfoldProgram, SummaryOfEachLayout) {
+  TempDir dir;
+  struct Case {
+    std::string layout;
+    std::string first;
+    std::string last;
+  };
+  const Case cases[] = {
+      {"compact", "26/01/01=00100", "26/01/31=00111"},
+      {"h", "26/01/01=00001", "26/01/31=00012"},
+      {"m", "26/01/01=00001", "26/01/31=00012"},
+      {"plain", "26/01/01=00001", "26/01/31=00012"},
+  };
+  for (const Case& c : cases) {
+    const std::string log = testsupport::generateLog(
+        {"--layout", c.layout, "--count", "12", "--today", "2026-01-31", "--oldest-days", "30",
+         "--newest-days", "0", "--banner", "--markers"});
+    writeFile(dir.file("MES.LOG"), log);
+    auto result = logfold({dir.file("MES.LOG")});
+    EXPECT_EQ(result.status, 0) << c.layout;
+    EXPECT_EQ(result.out, expectedSummary(c.first, c.last, 12, log.size())) << c.layout;
+  }
+}
+
+TEST(LogfoldProgram, SummaryHandFixtures) {
+  TempDir dir;
+  struct Case {
+    std::string log;
+    std::string summary;
+  };
+  const std::string sjis = "\x82\xa0\x82\xa2";
+  const Case cases[] = {
+      // The last date is that of the last header with a date; a header without one still
+      // counts and gives the last number.
+      {"  123 ABC01234  95/01/02 x\r\n  200 ABC01234  95/03/04\r\n  456 ABC01234  xx/yy\r\n",
+       expectedSummary("95/01/02=00123", "95/03/04=00456", 3, 77)},
+      {"12  " + sjis + "subject text  ABC>x\r\n" + sjis + "\r\n",
+       expectedSummary("00/00/00=00012", "00/00/00=00012", 1, 35)},
+      {"123/X01   ABC01234 s\r\n 01    98/02/28 10:00\r\n \x08\r\n",
+       expectedSummary("98/02/28=00123", "98/02/28=00123", 1, 49)},
+      // LF-only and CR-only line ends count lines as CR LF does.
+      {"  123 ABC01234  95/01/02 x\n  124 ABC01234  95/01/03\n",
+       expectedSummary("95/01/02=00123", "95/01/03=00124", 2, 52)},
+      {"  123 ABC01234  95/01/02 x\r  124 ABC01234  95/01/03\r",
+       expectedSummary("95/01/02=00123", "95/01/03=00124", 2, 52)},
+  };
+  for (const Case& c : cases) {
+    writeFile(dir.file("MES.LOG"), c.log);
+    auto result = logfold({dir.file("MES.LOG")});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, c.summary) << c.log;
+  }
+}
+
+// More than 32767 messages: the counts are not cut to 16 bits.
+TEST(LogfoldProgram, SummaryOfManyMessages) {
+  TempDir dir;
+  std::string log;
+  for (int i = 100; i < 40100; ++i) {
+    std::string number = std::to_string(i);
+    log += std::string(5 - number.size(), ' ') + number + " ABC01234  95/01/02\r\n";
+  }
+  writeFile(dir.file("MES.LOG"), log);
+  auto result = logfold({dir.file("MES.LOG")});
+  EXPECT_EQ(result.out, expectedSummary("95/01/02=00100", "95/01/02=40099", 40000, log.size()));
+}
+
+// A log of 2 GiB is past the 32-bit offsets of the formats: it is refused, not misread.
+TEST(LogfoldProgram, LogOfTwoGibibytesIsRefused) {
+  TempDir dir;
+  const std::string path = dir.file("BIG.LOG");
+  writeFile(path, "  123 ABC01234  95/01/02 x\r\n");
+  std::error_code error;
+  std::filesystem::resize_file(path, std::uintmax_t{1} << 31, error);
+  if (error)
+    GTEST_SKIP() << "no room for a sparse file of 2 GiB: " << error.message();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{path}, {path, dir.file("A.ALL"), "C0"}}) {
+    auto result = logfold(args);
+    EXPECT_EQ(result.out, "infile err\r\n");
+    EXPECT_EQ(result.status, 255);
+  }
+  EXPECT_EQ(std::filesystem::file_size(path), std::uintmax_t{1} << 31);
+  EXPECT_FALSE(testsupport::fileExists(dir.file("A.ALL")));
+}
+
+TEST(LogfoldProgram, SummaryOfLongLinesAcrossWindows) {
+  TempDir dir;
+  std::string log = "  123 ABC01234  95/01/02 x\r\n" + std::string(40000, 'z') + "\r\n";
+  log += "  124 ABC01234  95/01/03 " + std::string(20000, 'w') + "\r\n";
+  log += "  125 ABC01234  95/01/04\r\n";
+  writeFile(dir.file("MES.LOG"), log);
+  auto result = logfold({dir.file("MES.LOG")});
+  EXPECT_EQ(result.out, expectedSummary("95/01/02=00123", "95/01/04=00125", 3, log.size()));
+}
+
+}  // namespace
