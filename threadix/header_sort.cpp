@@ -135,23 +135,26 @@ bool sweepTable(HeaderTable& table, std::vector<HeaderRecord>& work, Pass pass) 
 
 PassResult exchangePass(std::span<HeaderRecord> range) {
   PassResult result;
+  HeaderRecord* slots = range.data();
   std::size_t end = range.size();
   for (std::size_t p = 0; p + 1 < end; ++p) {
-    if (isEmpty(range[p])) {
+    if (slots[p].number == 0) {
       if (!fillEmptySlot(range, p))
         break;
       result.moved = true;
     }
+    std::uint32_t current = slots[p].number;
     for (std::size_t q = p + 1; q < end; ++q) {
-      if (isEmpty(range[q]))
+      std::uint32_t number = slots[q].number;
+      if (number == 0 || number > current)
         continue;
-      if (range[q].number == range[p].number) {
-        range[q].number = 0;
-        result.changed = true;
-      } else if (range[q].number < range[p].number) {
-        std::swap(range[p], range[q]);
-        result.changed = true;
+      if (number == current) {
+        slots[q].number = 0;
+      } else {
+        std::swap(slots[p], slots[q]);
+        current = number;
       }
+      result.changed = true;
     }
   }
   return result;
