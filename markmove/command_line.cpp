@@ -1,0 +1,27 @@
+// Reading the switch of markmove.
+#include "markmove/command_line.h"
+
+namespace markmove {
+
+Mode parseMode(const std::string& switchText) {
+  if (switchText.size() < 2)
+    return Mode::Unknown;
+  switch (switchText[1]) {
+    case 'M':
+    case 'm':
+      return Mode::HeaderList;
+    case 'R':
+    case 'r':
+      return Mode::ColumnZero;
+    default:
+      return Mode::Unknown;
+  }
+}
+
+TargetLayout layoutOf(Mode mode) {
+  if (mode == Mode::ColumnZero)
+    return {0, 1};
+  return {8, 0};
+}
+
+}  // namespace markmove

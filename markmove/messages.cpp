@@ -1,0 +1,40 @@
+// The messages of markmove, in one table.
+#include "markmove/messages.h"
+
+#include "platform/system.h"
+
+namespace markmove {
+
+namespace {
+
+const char* textOf(Message message) {
+  switch (message) {
+    case Message::Usage:
+      return "usage: markmove -M|-R SourceList SourceData TargetList [OutputList]";
+    case Message::UnknownMode:
+      return "the switch must be -M or -R: ";
+    case Message::CantOpen:
+      return "can't open ";
+    case Message::CantRead:
+      return "can't read ";
+    case Message::CantWrite:
+      return "can't write ";
+    case Message::NoRecord:
+      return "the source data has no record for marked source list line ";
+    case Message::NoTargetIndex:
+      return "the source data gives no target index for marked source list line ";
+  }
+  return "";
+}
+
+}  // namespace
+
+void report(Message message, const std::string& detail) {
+  std::string line = message == Message::Usage ? "" : "markmove: ";
+  line += textOf(message);
+  line += detail;
+  line += "\r\n";
+  platform::writeStandardError(line);
+}
+
+}  // namespace markmove

@@ -1,0 +1,36 @@
+// The output list: standard output, or a file that appears under its name only once it is
+// complete. The lines go to a work file beside the target, which is synced and renamed over
+// the target at the end, so a failed run leaves an old output list as it was, or no file. A
+// target that is not a regular file (a device, a pipe) is written directly.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/buffered_io.h"
+#include "platform/file.h"
+
+namespace markmove {
+
+struct OutputList {
+  bool toStandardOutput = true;
+  bool direct = false;  // written straight into the target
+  std::string target;
+  std::string workPath;
+  bool targetExisted = false;
+  platform::File file;
+  std::unique_ptr<platform::TextWriter> writer;  // LF written as CR LF
+};
+
+void openStandardOutput(OutputList& output);
+// False when the work file (or a device target) cannot be opened.
+bool openOutputFile(OutputList& output, const std::string& path);
+// Writes one line; false once any write has failed.
+bool writeLine(OutputList& output, std::string_view line);
+// Flushes, syncs, closes and renames; false (with the work file removed) on any failure.
+bool finishOutput(OutputList& output);
+// Removes the work file of a run that failed.
+void abandonOutput(OutputList& output);
+
+}  // namespace markmove

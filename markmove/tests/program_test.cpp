@@ -1,0 +1,358 @@
+// markmove as a whole program: marks carried from a thread list into a header list or a
+// column-0 list, old marks cleared, and every failure reported without an output list.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "support/program_runner.h"
+
+namespace {
+
+using fixtures::headerList;
+using testsupport::fileExists;
+using testsupport::programPath;
+using testsupport::readFile;
+using testsupport::RunResult;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+RunResult markmove(const std::vector<std::string>& args) {
+  return testsupport::runProgram(programPath("markmove"), args);
+}
+
+std::string filesIn(const TempDir& dir) {
+  return testsupport::runProgram("/bin/ls", {dir.path()}).out;
+}
+
+struct Files {
+  TempDir dir;
+  std::string source = dir.file("THREAD.TXT");
+  std::string data = dir.file("THREAD.DAT");
+  std::string target = dir.file("LIST.TXT");
+  std::string out = dir.file("MARKED.TXT");
+};
+
+// Runs markmove -M over the fixture lists and returns the output list.
+std::string marked(Files& f, const std::string& threadMarks, const std::string& oldMarks) {
+  writeFile(f.source, fixtures::threadList(threadMarks));
+  writeFile(f.data, fixtures::dataFile());
+  writeFile(f.target, headerList(oldMarks));
+  RunResult result = markmove({"-M", f.source, f.data, f.target, f.out});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  return readFile(f.out);
+}
+
+struct TransferCase {
+  const char* name;
+  const char* threadMarks;  // in thread order: messages 1, 2, 5, 3, 4
+  const char* oldMarks;     // in list order: messages 1 to 5
+  const char* newMarks;
+};
+
+class MarkmoveTransfer : public ::testing::TestWithParam<TransferCase> {};
+
+TEST_P(MarkmoveTransfer, TheDataFileNamesTheTargetLine) {
+  const TransferCase& c = GetParam();
+  Files f;
+  EXPECT_EQ(marked(f, c.threadMarks, c.oldMarks), headerList(c.newMarks));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, MarkmoveTransfer,
+    ::testing::Values(
+        // The third thread line is message 5: its data record's third field is 00004.
+        TransferCase{"ThirdFieldIsTheLineNumber", "  C  ", "     ", "    C"},
+        // Unmarked thread lines still take their records, so the fourth line is message 3.
+        TransferCase{"UnmarkedLinesConsumeRecords", "   D ", "     ", "  D  "},
+        TransferCase{"AnyByteIsCarriedOver", "*C  x", "     ", "*C x "},
+        // Marks the list had before and the thread list does not give are cleared.
+        TransferCase{"OldMarksAreCleared", "C    ", "CDD*C", "C    "},
+        TransferCase{"NoMarkClearsEverything", "     ", "CCCCC", "     "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MarkmoveTargets, AHeadingAndAZeroOffsetKeepTheirMarkColumn) {
+  Files f;
+  writeFile(f.source, fixtures::kThreadListFirstLine + "  00001 a\r\n" + " 00002 b\r\n");
+  writeFile(f.data, "\r\n00000000 00000120 00000 000\r\n00000120 00000205 00001 001\r\n");
+  // An offset of 00000000 is the number 0, a heading has no number: both keep column 8. A
+  // number after leading spaces counts as the line's number.
+  auto list = [](char first, char second, char fourth) {
+    return fixtures::kHeaderListFirstLine + "00000000" + first + "00001       SUZUKI Hello\r\n" +
+           "00000120" + second + "00002       TANAKA Re: Hello\r\n" + "Heading:D more\r\n" +
+           "   00205" + fourth + "00003       SATO Weather\r\n" + fixtures::closingLine(296);
+  };
+  writeFile(f.target, list('C', 'D', 'D'));
+  ASSERT_EQ(markmove({"-m", f.source, f.data, f.target, f.out}).status, 0);
+  EXPECT_EQ(readFile(f.out), list('C', ' ', ' '));
+}
+
+TEST(MarkmoveTargets, EntriesBeyondTheLastLineAreNeverUsed) {
+  Files f;
+  writeFile(f.source, fixtures::kThreadListFirstLine + "C 00001 a\r\n" + "C 00099 b\r\n");
+  writeFile(f.data, "\r\n00000021 00000120 00000 000\r\n00009999 00010000 00099 000\r\n");
+  writeFile(f.target, headerList("   D "));
+  RunResult result = markmove({"-M", f.source, f.data, f.target, f.out});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(readFile(f.out), headerList("C    "));
+}
+
+TEST(MarkmoveTargets, ASecondEntryForOneLineDoesNotBlockTheEntriesAfterIt) {
+  Files f;
+  // Two source lines name target line 1; the first of them gives its mark, and line 3 is
+  // marked all the same.
+  writeFile(f.source,
+            fixtures::kThreadListFirstLine + "C 00002 a\r\n" + "D 00002 b\r\n" + "* 00004 c\r\n");
+  writeFile(f.data,
+            "\r\n00000120 00000205 00001 000\r\n00000120 00000205 00001 001\r\n"
+            "00000296 00000384 00003 000\r\n");
+  writeFile(f.target, headerList("     "));
+  ASSERT_EQ(markmove({"-M", f.source, f.data, f.target, f.out}).status, 0);
+  EXPECT_EQ(readFile(f.out), headerList(" C * "));
+}
+
+TEST(MarkmoveTargets, ColumnZeroListsTakeTheNumberFromColumnOne) {
+  Files f;
+  writeFile(f.source, fixtures::kThreadListFirstLine + "  00001 a\r\n" + "C 00002 b\r\n");
+  writeFile(f.data, "\r\n001 ABC01234 00000 000\r\n002 ABC01235 00002 001\r\n");
+  writeFile(f.target, "first line\r\nD001 a\r\nD000 b\r\n 003 c\r\nDheading\r\n");
+  ASSERT_EQ(markmove({"-R", f.source, f.data, f.target, f.out}).status, 0);
+  EXPECT_EQ(readFile(f.out), "first line\r\n 001 a\r\nD000 b\r\nC003 c\r\nDheading\r\n");
+}
+
+TEST(MarkmoveTargets, AShortLineKeepsItsLineEnd) {
+  Files f;
+  writeFile(f.source, fixtures::kThreadListFirstLine + "C 1\r\n" + "C 2\r\n" + "C 3\r\n");
+  writeFile(f.data, "\r\n0 a 00000 0\r\n0 b 00001 0\r\n0 c 00002 0\r\n");
+  // Line 0 ends right before the mark column, line 1 is empty, line 2 has no line end.
+  writeFile(f.target, "first\r\n00000012\r\n\r\n0000003");
+  ASSERT_EQ(markmove({"-M", f.source, f.data, f.target, f.out}).status, 0);
+  EXPECT_EQ(readFile(f.out), "first\r\n00000012\r\n\r\n0000003");
+  // With the mark at column 0 an empty line stays empty; a line of one byte takes the mark.
+  writeFile(f.target, "first\r\n\r\n2\r\n");
+  ASSERT_EQ(markmove({"-R", f.source, f.data, f.target, f.out}).status, 0);
+  EXPECT_EQ(readFile(f.out), "first\r\n\r\nC\r\n");
+}
+
+TEST(MarkmoveTargets, LongLinesAreOneLineEach) {
+  Files f;
+  writeFile(f.source, fixtures::kThreadListFirstLine + "C 1\r\n" + "D 2\r\n");
+  writeFile(f.data, "\r\n0 a 00000 0\r\n0 b 00001 0\r\n");
+  std::string longText(300, 'x');
+  writeFile(f.target, "first\r\n00000001 " + longText + "\r\n00000002 " + longText + "\r\n");
+  ASSERT_EQ(markmove({"-M", f.source, f.data, f.target, f.out}).status, 0);
+  EXPECT_EQ(readFile(f.out), "first\r\n00000001C" + longText + "\r\n00000002D" + longText + "\r\n");
+}
+
+TEST(MarkmoveTargets, AnEmptySourceLineCarriesNoMark) {
+  Files f;
+  writeFile(f.source, fixtures::kThreadListFirstLine + "\r\n" + "C 2\r\n");
+  writeFile(f.data, "\r\n0 a 00000 0\r\n0 b 00001 0\r\n");
+  writeFile(f.target, "first\r\n00000001 a\r\n00000002 b\r\n");
+  ASSERT_EQ(markmove({"-M", f.source, f.data, f.target, f.out}).status, 0);
+  EXPECT_EQ(readFile(f.out), "first\r\n00000001 a\r\n00000002Cb\r\n");
+}
+
+TEST(MarkmoveTargets, MoreThanTenThousandMarks) {
+  Files f;
+  std::string source = fixtures::kThreadListFirstLine, data = "\r\n", target = "first\r\n",
+              expected = "first\r\n";
+  for (int i = 0; i < 12000; ++i) {
+    source += std::string(i % 7 == 0 ? " " : "C") + " line\r\n";
+    // The thread order is the list order backwards.
+    data += "00000000 00000000 " + fixtures::padded(11999 - i, 5) + " 000\r\n";
+  }
+  for (int line = 0; line < 12000; ++line) {
+    bool isMarked = (11999 - line) % 7 != 0;
+    target += fixtures::padded(line + 1, 8) + "D text\r\n";
+    expected += fixtures::padded(line + 1, 8) + (isMarked ? "C" : " ") + " text\r\n";
+  }
+  writeFile(f.source, source);
+  writeFile(f.data, data);
+  writeFile(f.target, target);
+  RunResult result = markmove({"-M", f.source, f.data, f.target, f.out});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(readFile(f.out), expected);
+}
+
+TEST(MarkmoveOutput, WithoutAnOutputListTheListGoesToStandardOutput) {
+  Files f;
+  writeFile(f.source, fixtures::threadList("C    "));
+  writeFile(f.data, fixtures::dataFile());
+  writeFile(f.target, headerList(" D   "));
+  RunResult result = markmove({"-M", f.source, f.data, f.target});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, headerList("C    "));
+}
+
+TEST(MarkmoveOutput, TheOutputListMayBeTheTargetListItself) {
+  Files f;
+  writeFile(f.source, fixtures::threadList("  C  "));
+  writeFile(f.data, fixtures::dataFile());
+  writeFile(f.target, headerList("C    "));
+  ASSERT_EQ(markmove({"-M", f.source, f.data, f.target, f.target}).status, 0);
+  EXPECT_EQ(readFile(f.target), headerList("    C"));
+  EXPECT_EQ(filesIn(f.dir), "LIST.TXT\nTHREAD.DAT\nTHREAD.TXT\n");
+}
+
+struct FailureCase {
+  const char* name;
+  std::vector<std::string>
+      args;  // "S", "D", "T", "O" stand for the fixture files, "X" for a missing one
+  int status;
+  const char* message;  // with "X" for the missing file's path
+};
+
+class MarkmoveFailures : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(MarkmoveFailures, AreReportedAndWriteNoOutputList) {
+  const FailureCase& c = GetParam();
+  Files f;
+  writeFile(f.source, fixtures::threadList("C C  "));
+  writeFile(f.data, fixtures::dataFile());
+  writeFile(f.target, headerList("     "));
+  std::string missing = f.dir.file("no/such/file");
+  std::vector<std::string> args;
+  for (const std::string& arg : c.args) {
+    if (arg == "S")
+      args.push_back(f.source);
+    else if (arg == "D")
+      args.push_back(f.data);
+    else if (arg == "T")
+      args.push_back(f.target);
+    else if (arg == "O")
+      args.push_back(f.out);
+    else if (arg == "X")
+      args.push_back(missing);
+    else
+      args.push_back(arg);
+  }
+  RunResult result = markmove(args);
+  EXPECT_EQ(result.status, c.status);
+  std::string message = c.message;
+  if (message.ends_with(" X"))  // the missing file's name
+    message.replace(message.size() - 1, 1, missing);
+  EXPECT_EQ(result.err, message + "\r\n");
+  EXPECT_EQ(result.out, "");
+  EXPECT_FALSE(fileExists(f.out));
+  EXPECT_EQ(filesIn(f.dir), "LIST.TXT\nTHREAD.DAT\nTHREAD.TXT\n");
+}
+
+const char* const kUsage = "usage: markmove -M|-R SourceList SourceData TargetList [OutputList]";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MarkmoveFailures,
+    ::testing::Values(
+        FailureCase{"NoArguments", {}, 2, kUsage},
+        FailureCase{"ThreeArguments", {"-M", "S", "D"}, 2, kUsage},
+        FailureCase{"UnknownMode",
+                    {"-Q", "S", "D", "T", "O"},
+                    2,
+                    "markmove: the switch must be -M or -R: -Q"},
+        FailureCase{"ShortSwitch",
+                    {"-", "S", "D", "T", "O"},
+                    2,
+                    "markmove: the switch must be -M or -R: -"},
+        FailureCase{"SourceList", {"-M", "X", "D", "T", "O"}, 1, "markmove: can't open X"},
+        FailureCase{"SourceData", {"-M", "S", "X", "T", "O"}, 1, "markmove: can't open X"},
+        FailureCase{"TargetList", {"-M", "S", "D", "X", "O"}, 1, "markmove: can't open X"},
+        FailureCase{"OutputList", {"-M", "S", "D", "T", "X"}, 1, "markmove: can't open X"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MarkmoveSourceData, AMarkedLineWithoutARecordIsReported) {
+  Files f;
+  writeFile(f.source,
+            fixtures::kThreadListFirstLine + "C 1\r\n" + "  2\r\n" + "C 3\r\n" + "  4\r\n");
+  writeFile(f.target, headerList("     "));
+  writeFile(f.out, "old output\r\n");
+  // Two records: the third line (line 4 of the file) is marked and has none.
+  writeFile(f.data, "\r\n0 a 00000 0\r\n0 b 00001 0\r\n");
+  RunResult result = markmove({"-M", f.source, f.data, f.target, f.out});
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.err,
+            "markmove: the source data has no record for marked source list line 4\r\n");
+  EXPECT_EQ(readFile(f.out), "old output\r\n");
+  // An unmarked line at the end needs no record.
+  writeFile(f.data, "\r\n0 a 00000 0\r\n0 b 00001 0\r\n0 c 00002 0\r\n");
+  result = markmove({"-M", f.source, f.data, f.target, f.out});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(readFile(f.out), headerList("C C  "));
+  // A target index that is no decimal number.
+  writeFile(f.data, "\r\n0 a 00000 0\r\n0 b 00001 0\r\n0 c 0000x 0\r\n");
+  result = markmove({"-M", f.source, f.data, f.target, f.out});
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.err,
+            "markmove: the source data gives no target index for marked source list line 4\r\n");
+}
+
+TEST(MarkmoveSourceData, RecordsAreWordsWhateverTheLines) {
+  Files f;
+  writeFile(f.source, fixtures::kThreadListFirstLine + "C 1\r\n" + "D 2\r\n");
+  // A second word longer than nine bytes, and a record spread over two lines.
+  writeFile(f.data, "\r\n\r\n0 averyveryverylongword 00002\r\n 0 0 b 00004 0\r\n");
+  writeFile(f.target, headerList("     "));
+  ASSERT_EQ(markmove({"-M", f.source, f.data, f.target, f.out}).status, 0);
+  EXPECT_EQ(readFile(f.out), headerList("  C D"));
+}
+
+TEST(MarkmoveWriteFailures, LeaveTheOldOutputListOrNone) {
+  for (bool oldFile : {false, true}) {
+    Files f;
+    std::string source = fixtures::kThreadListFirstLine, data = "\r\n", target = "first\r\n",
+                expected = "first\r\n";
+    for (int i = 0; i < 12000; ++i) {
+      source += "C line\r\n";
+      data += "0 0 " + std::to_string(i) + " 0\r\n";
+      target += fixtures::padded(i + 1, 8) + "  a target line of some length .................\r\n";
+      expected +=
+          fixtures::padded(i + 1, 8) + "C a target line of some length .................\r\n";
+    }
+    writeFile(f.source, source);
+    writeFile(f.data, data);
+    writeFile(f.target, target);
+    int failures = 0;
+    for (int k = 1;; ++k) {
+      if (oldFile)
+        writeFile(f.out, "old output\r\n");
+      bool injected = false;
+      RunResult result = testsupport::runWithFault(programPath("markmove"),
+                                                   {"-M", f.source, f.data, f.target, f.out},
+                                                   "write,fsync,rename", k, injected);
+      if (!injected) {
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(readFile(f.out), expected);
+        break;
+      }
+      ++failures;
+      if (result.status == 0) {  // the directory's sync after the rename
+        EXPECT_EQ(readFile(f.out), expected);
+        continue;
+      }
+      EXPECT_EQ(result.status, 1) << k;
+      EXPECT_EQ(result.err, "markmove: can't write " + f.out + "\r\n") << k;
+      EXPECT_EQ(filesIn(f.dir), oldFile ? "LIST.TXT\nMARKED.TXT\nTHREAD.DAT\nTHREAD.TXT\n"
+                                        : "LIST.TXT\nTHREAD.DAT\nTHREAD.TXT\n")
+          << k;
+      if (oldFile) {
+        EXPECT_EQ(readFile(f.out), "old output\r\n") << k;
+      }
+      if (::testing::Test::HasFailure())
+        break;
+    }
+    EXPECT_GE(failures, 3) << oldFile;
+  }
+}
+
+TEST(MarkmoveWriteFailures, AFullDeviceIsReported) {
+  Files f;
+  writeFile(f.source, fixtures::threadList("C    "));
+  writeFile(f.data, fixtures::dataFile());
+  writeFile(f.target, headerList("     "));
+  RunResult result = markmove({"-M", f.source, f.data, f.target, "/dev/full"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "markmove: can't write /dev/full\r\n");
+}
+
+}  // namespace
