@@ -107,12 +107,17 @@ TEST(LogfoldListing, NamesAreWholeAndLogExtensionsMatchInAnyCase) {
   makeDirectory(dir.file("AREA.OLD"));
   makeDirectory(dir.file("A_LONG_DIRECTORY_NAME"));
   makeDirectory(dir.file(".cache"));
+  // A link to a file counts as a file; a link to nothing is no file.
+  std::filesystem::create_symlink("mes01.log", dir.file("LINK.LOG"));
+  std::filesystem::create_symlink("NOWHERE", dir.file("DANGLING.LOG"));
 
-  EXPECT_EQ(collectListing(dir.path(), listingRequestOf(29)),
-            (Lines{"A_VERY_LONG_AREA_NAME\r\n", "Mes02\r\n", "mes.03\r\n", "mes01\r\n"}));
-  EXPECT_EQ(collectListing(dir.path(), listingRequestOf(13)),
-            (Lines{".hidden.LOG\r\n", ".profile\r\n", "A_VERY_LONG_AREA_NAME.LOG\r\n", "LOG\r\n",
-                   "MES04.LOGX\r\n", "Mes02.Log\r\n", "mes.03.log\r\n", "mes01.log\r\n"}));
+  EXPECT_EQ(
+      collectListing(dir.path(), listingRequestOf(29)),
+      (Lines{"A_VERY_LONG_AREA_NAME\r\n", "LINK\r\n", "Mes02\r\n", "mes.03\r\n", "mes01\r\n"}));
+  EXPECT_EQ(
+      collectListing(dir.path(), listingRequestOf(13)),
+      (Lines{".hidden.LOG\r\n", ".profile\r\n", "A_VERY_LONG_AREA_NAME.LOG\r\n", "LINK.LOG\r\n",
+             "LOG\r\n", "MES04.LOGX\r\n", "Mes02.Log\r\n", "mes.03.log\r\n", "mes01.log\r\n"}));
   EXPECT_EQ(collectListing(dir.path(), listingRequestOf(12)),
             (Lines{"AREA.OLD\r\n", "A_LONG_DIRECTORY_NAME\r\n"}));
 }
