@@ -1,6 +1,7 @@
 // Moving messages to the archive and rewriting the log.
 #include "logfold/archive_mover.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <span>
@@ -15,9 +16,18 @@ namespace {
 
 constexpr unsigned char kEndOfFileMark = 0x1A;
 
+// The archive's end as it was before the run: where the new text goes, and the bytes from
+// there to the old end (an end-of-file mark and what follows it), which the new text
+// overwrites.
+struct ArchiveEnd {
+  std::int64_t writeAt = 0;
+  std::array<unsigned char, 3> overwritten{};
+  std::size_t overwrittenCount = 0;
+};
+
 // Opens (or creates) the archive and places its write position: at the first end-of-file
 // mark among its last three bytes, which the new text overwrites, else at its end.
-bool openArchive(const std::string& path, platform::File& archive) {
+bool openArchive(const std::string& path, platform::File& archive, ArchiveEnd& end) {
   if (platform::pathExists(path) && !platform::isRegularFile(path))
     return false;
   if (!archive.open(path, platform::OpenMode::ReadWriteCreate))
@@ -25,7 +35,7 @@ bool openArchive(const std::string& path, platform::File& archive) {
   std::int64_t size = archive.size();
   if (size < 0)
     return false;
-  std::int64_t writeAt = size;
+  end.writeAt = size;
   if (size > 0) {
     std::int64_t tail = size < 3 ? size : 3;
     std::array<unsigned char, 3> last{};
@@ -34,12 +44,24 @@ bool openArchive(const std::string& path, platform::File& archive) {
       return false;
     for (std::int64_t i = 0; i < tail; ++i) {
       if (last[static_cast<std::size_t>(i)] == kEndOfFileMark) {
-        writeAt = size - tail + i;
+        end.writeAt = size - tail + i;
+        end.overwrittenCount = static_cast<std::size_t>(tail - i);
+        std::copy(into.begin() + i, into.end(), end.overwritten.begin());
         break;
       }
     }
   }
-  return archive.seek(writeAt, platform::SeekFrom::Start) == writeAt;
+  return archive.seek(end.writeAt, platform::SeekFrom::Start) == end.writeAt;
+}
+
+// After a failed move, takes the partial text off the archive again and puts back what it
+// overwrote, so that a later run does not append the same messages twice. Best effort: the
+// failure is reported either way, and the log is untouched.
+void restoreArchiveEnd(platform::File& archive, const ArchiveEnd& end) {
+  if (!archive.truncate(end.writeAt) ||
+      archive.seek(end.writeAt, platform::SeekFrom::Start) != end.writeAt)
+    return;
+  archive.writeAll(std::span<const unsigned char>(end.overwritten.data(), end.overwrittenCount));
 }
 
 // Whether the header at the read position is moved: it is one of the leading old messages,
@@ -121,15 +143,16 @@ std::int32_t moveToArchive(LogReader& reader, const AgingContext& run, std::int3
     return moved;
   }
   platform::File archive;
-  if (!openArchive(run.archivePath, archive))
+  ArchiveEnd end;
+  if (!openArchive(run.archivePath, archive, end))
     return reportError(kOutopenError);
   OutputBuffer out(archive);
   int walked = moveLines(reader, &out, thresholds, total, old, layoutCode, moved);
-  bool written = flushOutput(out) && archive.sync();
+  bool written = walked == 0 && flushOutput(out) && archive.sync();
+  if (!written)
+    restoreArchiveEnd(archive, end);
   written = archive.close() && written;
-  if (walked < 0 || !written)
-    return -1;
-  return moved;
+  return written ? moved : -1;
 }
 
 int rewriteRest(LogReader& reader, const AgingContext& run, int layoutCode) {
