@@ -14,17 +14,17 @@ constexpr std::string_view kTerminatorLine = " \b\n";
 // さん, the polite suffix after the writer's name.
 constexpr std::string_view kHonorific = "\x82\xb3\x82\xf1";
 
-void put(platform::TextWriter& output, Line bytes) {
+void put(TextOutput& output, Line bytes) {
   output.put(bytes);
 }
 
 // Writes the rest of a line whose first piece was written already.
-void copyRestOfLine(LineReader& reader, LineBuffer& line, platform::TextWriter& output) {
+void copyRestOfLine(LineReader& reader, LineBuffer& line, TextOutput& output) {
   while (!line.complete && readLineContinuation(reader, line) > 0) put(output, line.view());
 }
 
 // Writes a whole line: the piece in line and every piece after it.
-void copyLine(LineReader& reader, LineBuffer& line, platform::TextWriter& output) {
+void copyLine(LineReader& reader, LineBuffer& line, TextOutput& output) {
   put(output, line.view());
   copyRestOfLine(reader, line, output);
 }
@@ -43,7 +43,7 @@ bool isTerminatorLine(const LineBuffer& line) {
 
 }  // namespace
 
-void insertTerminators(LineReader& reader, platform::TextWriter& output) {
+void insertTerminators(LineReader& reader, TextOutput& output) {
   LineBuffer line;
   LineBuffer next;
   while (readLine(reader, line) > 0) {
@@ -63,7 +63,7 @@ void insertTerminators(LineReader& reader, platform::TextWriter& output) {
   output.put(kTerminatorLine);
 }
 
-void removeTerminators(LineReader& reader, platform::TextWriter& output) {
+void removeTerminators(LineReader& reader, TextOutput& output) {
   LineBuffer line;
   LineBuffer next;
   while (readLine(reader, line) > 0) {
@@ -95,7 +95,7 @@ void appendColumns(std::string& out, Line text, std::size_t first, std::size_t e
 }
 
 // "#NNN name さん" and an empty line, for a plain-layout header.
-void writePlainGreeting(platform::TextWriter& output, Line text, bool fiveDigit) {
+void writePlainGreeting(TextOutput& output, Line text, bool fiveDigit) {
   std::string greeting = "#";
   appendColumns(greeting, text, 0, fiveDigit ? 5 : 3);
   greeting.push_back(' ');
@@ -110,7 +110,7 @@ void writePlainGreeting(platform::TextWriter& output, Line text, bool fiveDigit)
 }
 
 // "#NNN text" with the whole rest of the header line, then a line holding one space.
-void writeHLayoutGreeting(LineReader& reader, LineBuffer& header, platform::TextWriter& output) {
+void writeHLayoutGreeting(LineReader& reader, LineBuffer& header, TextOutput& output) {
   std::string greeting = "#";
   appendColumns(greeting, lineText(header.view()), 0, 3);
   greeting.push_back(' ');
@@ -131,7 +131,7 @@ void writeHLayoutGreeting(LineReader& reader, LineBuffer& header, platform::Text
 
 }  // namespace
 
-void writeReplyTemplate(LineReader& reader, platform::File* input, platform::TextWriter& output,
+void writeReplyTemplate(LineReader& reader, platform::File* input, TextOutput& output,
                         const CallSettings& settings) {
   if (input == nullptr || settings.quoteOffset < 0)
     return;

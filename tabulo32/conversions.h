@@ -6,16 +6,16 @@
 // any length are copied whole; only their first 1299 bytes are ever examined.
 #pragma once
 
-#include "platform/buffered_io.h"
 #include "tabulo32/call_settings.h"
 #include "tabulo32/line_reader.h"
+#include "tabulo32/text_output.h"
 
 namespace tabulo32 {
 
-void insertTerminators(LineReader& reader, platform::TextWriter& output);
-void removeTerminators(LineReader& reader, platform::TextWriter& output);
+void insertTerminators(LineReader& reader, TextOutput& output);
+void removeTerminators(LineReader& reader, TextOutput& output);
 // Reads from the quote offset of settings; the reader is started there.
-void writeReplyTemplate(LineReader& reader, platform::File* input, platform::TextWriter& output,
+void writeReplyTemplate(LineReader& reader, platform::File* input, TextOutput& output,
                         const CallSettings& settings);
 
 }  // namespace tabulo32

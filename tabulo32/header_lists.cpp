@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -48,15 +49,24 @@ void appendNumber(std::string& out, std::int32_t value, std::size_t width) {
 
 // The columns [begin, end) of a line's text; columns past the text are shown as spaces.
 void appendColumns(std::string& out, Line text, std::size_t begin, std::size_t end) {
-  for (std::size_t column = begin; column < end; ++column)
-    out.push_back(column < text.size() ? static_cast<char>(text[column]) : ' ');
+  std::size_t present = text.size() > begin ? std::min(end, text.size()) - begin : 0;
+  if (present > 0)
+    appendBytes(out, text.subspan(begin, present));
+  out.append(end - begin - present, ' ');
 }
 
 // The header as a list sees it: at most its first 298 bytes, or 299 when byte 298 is its LF.
 // Returns the text without the LF; a header cut short gets a LF of its own in the list.
-Line listedHeaderText(const LineBuffer& header) {
-  Line text = lineText(header.view());
+Line listedHeaderText(Line header) {
+  Line text = lineText(header);
   return text.first(std::min(text.size(), kListedHeaderBytes));
+}
+
+// Keeps a header's listed text in held, for the lines read after it.
+Line holdHeader(Line text, LineBuffer& held) {
+  std::memcpy(held.bytes.data(), text.data(), text.size());
+  held.length = text.size();
+  return held.view();
 }
 
 // The header's text from column to its end, then the line end.
@@ -66,7 +76,7 @@ void appendTail(std::string& out, Line text, std::size_t column) {
   out.push_back('\n');
 }
 
-void writeLine(platform::TextWriter& output, const std::string& line) {
+void writeLine(TextOutput& output, const std::string& line) {
   output.put(std::string_view(line));
 }
 
@@ -112,11 +122,11 @@ void formatFiveDigitLine(std::string& out, std::uint64_t offset, Line header, Li
 
 }  // namespace
 
-void writeFirstLine(platform::TextWriter& output) {
+void writeFirstLine(TextOutput& output) {
   output.put(kFirstLine);
 }
 
-void writeClosingLine(platform::TextWriter& output, std::uint64_t listEnd) {
+void writeClosingLine(TextOutput& output, std::uint64_t listEnd) {
   std::string line;
   appendPadded(line, listEnd, 8);
   line.push_back(' ');
@@ -125,25 +135,27 @@ void writeClosingLine(platform::TextWriter& output, std::uint64_t listEnd) {
   writeLine(output, line);
 }
 
-std::uint64_t writePlainList(LineReader& reader, platform::TextWriter& output,
-                             const CallSettings& settings) {
+std::uint64_t writePlainList(LineReader& reader, TextOutput& output, const CallSettings& settings) {
   writeFirstLine(output);
-  LineBuffer header;
-  LineBuffer dateLine;
+  LineBuffer spill;
+  LineBuffer held;
   std::string listLine;
   bool started = false;
   std::int32_t listed = 0;
   for (;;) {
     std::uint64_t offset = nextLineOffset(reader);
-    if (readLine(reader, header) == 0)
+    Line line = readLineView(reader, spill);
+    if (line.empty())
       break;
-    Line headerText = listedHeaderText(header);
+    Line headerText = listedHeaderText(line);
     bool threeDigit = isThreeDigitHeader(headerText);
     if (!threeDigit && !isFiveDigitHeader(headerText))
       continue;
-    if (readLine(reader, dateLine) == 0)
+    headerText = holdHeader(headerText, held);
+    Line dateLine = readLineView(reader, spill);
+    if (dateLine.empty())
       break;
-    Line dateText = lineText(dateLine.view());
+    Line dateText = lineText(dateLine);
     if (!isDateLine(dateText))
       continue;
     if (!started && plainHeaderNumber(headerText, !threeDigit) >= settings.firstNumber)
@@ -215,34 +227,34 @@ void formatHLayoutLine(std::string& out, std::uint64_t offset, Line header,
   appendTail(out, header, 37);
 }
 
-// The line a writer looks at next: one read ahead and given back, or a new one.
-struct PendingLine {
-  LineBuffer* line = nullptr;
-  std::uint64_t offset = 0;
-};
-
 }  // namespace
 
-std::uint64_t writeHLayoutList(LineReader& reader, platform::TextWriter& output,
+std::uint64_t writeHLayoutList(LineReader& reader, TextOutput& output,
                                const CallSettings& settings) {
   writeFirstLine(output);
-  LineBuffer buffers[2];
+  LineBuffer spill;
+  LineBuffer held[2];
   int current = 0;
-  PendingLine pending;
+  bool pending = false;  // held[current] is a header met while looking for a reference
+  std::uint64_t pendingOffset = 0;
   std::string listLine;
   for (;;) {
     std::uint64_t offset;
-    if (pending.line != nullptr) {
-      offset = pending.offset;
-      pending.line = nullptr;
+    Line headerText;
+    if (pending) {
+      pending = false;
+      offset = pendingOffset;
+      headerText = held[current].view();
     } else {
       offset = nextLineOffset(reader);
-      if (readLine(reader, buffers[current]) == 0)
+      Line line = readLineView(reader, spill);
+      if (line.empty())
         break;
+      headerText = listedHeaderText(line);
+      if (!isHLayoutHeader(headerText))
+        continue;
+      headerText = holdHeader(headerText, held[current]);
     }
-    Line headerText = listedHeaderText(buffers[current]);
-    if (!isHLayoutHeader(headerText))
-      continue;
     std::int32_t number = hLayoutHeaderNumber(headerText);
     if (number > settings.lastNumber)
       return offset;
@@ -252,14 +264,17 @@ std::uint64_t writeHLayoutList(LineReader& reader, platform::TextWriter& output,
     std::int32_t reference = subjectReference(subject);
     // No reference in the subject: look into the first two body lines. A header met there
     // ends the search and is listed in its turn; the end of the input ends it too.
-    int other = 1 - current;
     for (int bodyLine = 0; reference == 0 && bodyLine < 2; ++bodyLine) {
       std::uint64_t lineOffset = nextLineOffset(reader);
-      if (readLine(reader, buffers[other]) == 0)
+      Line line = readLineView(reader, spill);
+      if (line.empty())
         break;
-      Line text = lineText(buffers[other].view());
-      if (isHLayoutHeader(text.first(std::min(text.size(), kListedHeaderBytes)))) {
-        pending = {&buffers[other], lineOffset};
+      Line text = lineText(line);
+      Line asHeader = listedHeaderText(line);
+      if (isHLayoutHeader(asHeader)) {
+        holdHeader(asHeader, held[1 - current]);
+        pending = true;
+        pendingOffset = lineOffset;
         break;
       }
       reference = bodyReference(text);
@@ -267,8 +282,8 @@ std::uint64_t writeHLayoutList(LineReader& reader, platform::TextWriter& output,
     listLine.clear();
     formatHLayoutLine(listLine, offset, headerText, reference);
     writeLine(output, listLine);
-    if (pending.line != nullptr)
-      current = other;
+    if (pending)
+      current = 1 - current;
   }
   return nextLineOffset(reader);
 }

@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "platform/buffered_io.h"
 #include "tabulo32/call_settings.h"
 #include "tabulo32/line_reader.h"
+#include "tabulo32/text_output.h"
 
 namespace tabulo32 {
 
@@ -19,12 +19,11 @@ inline constexpr std::size_t kListedHeaderBytes = 298;
 
 // Both return listEnd: the offset of the header that stopped the list, or the input's
 // consumed count when the input ended first.
-std::uint64_t writePlainList(LineReader& reader, platform::TextWriter& output,
-                             const CallSettings& settings);
-std::uint64_t writeHLayoutList(LineReader& reader, platform::TextWriter& output,
+std::uint64_t writePlainList(LineReader& reader, TextOutput& output, const CallSettings& settings);
+std::uint64_t writeHLayoutList(LineReader& reader, TextOutput& output,
                                const CallSettings& settings);
 
-void writeFirstLine(platform::TextWriter& output);
-void writeClosingLine(platform::TextWriter& output, std::uint64_t listEnd);
+void writeFirstLine(TextOutput& output);
+void writeClosingLine(TextOutput& output, std::uint64_t listEnd);
 
 }  // namespace tabulo32

@@ -9,9 +9,10 @@
 #include <cstdint>
 #include <span>
 
-namespace tabulo32 {
+#include "tabulo32/decimal.h"
+#include "tabulo32/line_reader.h"
 
-using Line = std::span<const unsigned char>;
+namespace tabulo32 {
 
 // The byte at column, or 0 past the end of the line.
 inline unsigned char columnByte(Line line, std::size_t column) {
@@ -19,19 +20,45 @@ inline unsigned char columnByte(Line line, std::size_t column) {
 }
 
 // The line without its LF.
-Line lineText(Line line);
+inline Line lineText(Line line) {
+  if (!line.empty() && line.back() == '\n')
+    return line.first(line.size() - 1);
+  return line;
+}
 
-// Plain layout: "NNN/KKK ..." (a three-digit header), "NNNNN/KKKKK ..." (a five-digit header),
-// and the date line under a header with YY/MM/DD at column 7 and HH:MM at column 16.
-bool isThreeDigitHeader(Line line);
-bool isFiveDigitHeader(Line line);
-bool isDateLine(Line line);
+// Plain layout: "NNN/KKK ..." (a three-digit header), "NNNNN/KKKKK ..." (a five-digit
+// header), and the date line under a header with YY/MM/DD at column 7 and HH:MM at column 16.
+inline bool isThreeDigitHeader(Line line) {
+  return columnByte(line, 3) == '/' && columnByte(line, 7) == ' ' && fieldNumber(line, 0, 3) != 0 &&
+         fieldNumber(line, 4, 7) != 0;
+}
+
+inline bool isFiveDigitHeader(Line line) {
+  return columnByte(line, 5) == '/' && columnByte(line, 11) == ' ' &&
+         fieldNumber(line, 0, 5) != 0 && fieldNumber(line, 6, 11) != 0;
+}
+
+inline bool isDateLine(Line line) {
+  return columnByte(line, 9) == '/' && columnByte(line, 12) == '/' && columnByte(line, 18) == ':' &&
+         fieldNumber(line, 7, 9) != 0 && fieldNumber(line, 10, 12) != 0 &&
+         fieldNumber(line, 13, 15) != 0;
+}
 
 // The message number of a plain-layout header of either form.
-std::int32_t plainHeaderNumber(Line line, bool fiveDigit);
+inline std::int32_t plainHeaderNumber(Line line, bool fiveDigit) {
+  return fiveDigit ? fieldNumber(line, 0, 5) : fieldNumber(line, 0, 3);
+}
 
 // H layout: "NNN  [YY/MM/DD HH:MM]  ABC01234      text".
-bool isHLayoutHeader(Line line);
-std::int32_t hLayoutHeaderNumber(Line line);
+inline bool isHLayoutHeader(Line line) {
+  return columnByte(line, 3) == ' ' && columnByte(line, 4) == ' ' && columnByte(line, 5) == '[' &&
+         columnByte(line, 20) == ']' && fieldNumber(line, 0, 3) != 0 &&
+         fieldNumber(line, 6, 8) != 0 && fieldNumber(line, 9, 11) != 0 &&
+         fieldNumber(line, 12, 14) != 0;
+}
+
+inline std::int32_t hLayoutHeaderNumber(Line line) {
+  return fieldNumber(line, 0, 3);
+}
 
 }  // namespace tabulo32

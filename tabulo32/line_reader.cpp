@@ -1,4 +1,9 @@
 // Block reading and line splitting for the jobs of TABULO.
+//
+// The common case costs one memchr and no copy: a line that lies whole in the current block
+// is returned as a view into the block, its CR overwritten with LF. Only a line that crosses a
+// block boundary is gathered into the caller's buffer. The LF after a CR is taken when the
+// next line is asked for, so that a view stays valid until then.
 #include "tabulo32/line_reader.h"
 
 #include <algorithm>
@@ -30,11 +35,22 @@ bool haveByte(LineReader& reader) {
 }
 
 // After a CR: a LF that follows it belongs to the same line end.
-void takeLineFeed(LineReader& reader) {
+void settleLineEnd(LineReader& reader) {
+  if (!reader.lineFeedMayFollow)
+    return;
+  reader.lineFeedMayFollow = false;
   if (haveByte(reader) && reader.buffer[reader.position] == '\n') {
     ++reader.position;
     ++reader.consumed;
   }
+}
+
+// Steps past a CR at the current position.
+void passCarriageReturn(LineReader& reader) {
+  ++reader.position;
+  ++reader.consumed;
+  reader.lineFeedMayFollow = true;
+  reader.midLine = false;
 }
 
 // Passes over the rest of the current line and its line end.
@@ -48,20 +64,18 @@ void skipRestOfLine(LineReader& reader) {
       reader.consumed += available;
       continue;
     }
-    std::size_t taken = static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - start) + 1;
+    std::size_t taken = static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - start);
     reader.position += taken;
     reader.consumed += taken;
-    takeLineFeed(reader);
-    break;
+    passCarriageReturn(reader);
+    return;
   }
   reader.midLine = false;
 }
 
-// Reads bytes of the current line until its CR, a full piece or the end of the input.
-std::size_t readPiece(LineReader& reader, LineBuffer& line) {
-  bool continuation = reader.midLine;
-  line.length = 0;
-  line.complete = false;
+// Gathers bytes of the current line into line until its CR, a full piece or the end of the
+// input.
+std::size_t gatherPiece(LineReader& reader, LineBuffer& line, bool continuation) {
   for (;;) {
     if (!haveByte(reader)) {
       reader.midLine = false;
@@ -85,11 +99,8 @@ std::size_t readPiece(LineReader& reader, LineBuffer& line) {
     reader.consumed += taken;
     if (cr != nullptr) {
       line.bytes[line.length++] = '\n';
-      ++reader.position;
-      ++reader.consumed;
-      takeLineFeed(reader);
+      passCarriageReturn(reader);
       line.complete = true;
-      reader.midLine = false;
       return line.length;
     }
     if (line.length == kLineCapacity) {
@@ -97,6 +108,36 @@ std::size_t readPiece(LineReader& reader, LineBuffer& line) {
       return line.length;
     }
   }
+}
+
+// The next piece of the current line: a view into the block when it lies whole there, else
+// gathered into spill. Sets line.complete in spill either way.
+Line nextPiece(LineReader& reader, LineBuffer& spill) {
+  bool continuation = reader.midLine;
+  spill.length = 0;
+  spill.complete = false;
+  if (reader.position < reader.fill) {
+    unsigned char* start = reader.buffer.data() + reader.position;
+    std::size_t scan = std::min(kLineCapacity, reader.fill - reader.position);
+    void* cr = std::memchr(start, '\r', scan);
+    if (cr != nullptr) {
+      std::size_t length = static_cast<std::size_t>(static_cast<unsigned char*>(cr) - start) + 1;
+      *static_cast<unsigned char*>(cr) = '\n';
+      reader.position += length - 1;
+      reader.consumed += length - 1;
+      passCarriageReturn(reader);
+      spill.complete = true;
+      return {start, length};
+    }
+    if (scan == kLineCapacity) {
+      reader.position += scan;
+      reader.consumed += scan;
+      reader.midLine = true;
+      return {start, scan};
+    }
+  }
+  gatherPiece(reader, spill, continuation);
+  return spill.view();
 }
 
 }  // namespace
@@ -109,27 +150,34 @@ bool startReader(LineReader& reader, platform::File* file, std::uint64_t start) 
   reader.atEnd = file == nullptr;
   reader.failed = false;
   reader.midLine = false;
+  // A LF at the very start of the input is the tail of a line end cut off before it.
+  reader.lineFeedMayFollow = start == 0;
   if (file != nullptr &&
       file->seek(static_cast<std::int64_t>(start), platform::SeekFrom::Start) < 0) {
     reader.atEnd = true;
     return false;
   }
-  // A LF at the very start of the input is the tail of a line end cut off before it.
-  if (start == 0)
-    takeLineFeed(reader);
   return true;
 }
 
-std::size_t readLine(LineReader& reader, LineBuffer& line) {
+std::uint64_t nextLineOffsetSlow(LineReader& reader) {
   if (reader.midLine)
     skipRestOfLine(reader);
-  return readPiece(reader, line);
+  settleLineEnd(reader);
+  return reader.consumed;
 }
 
-std::uint64_t nextLineOffset(LineReader& reader) {
-  if (reader.midLine)
-    skipRestOfLine(reader);
-  return reader.consumed;
+Line readLineViewSlow(LineReader& reader, LineBuffer& spill) {
+  nextLineOffsetSlow(reader);
+  return nextPiece(reader, spill);
+}
+
+std::size_t readLine(LineReader& reader, LineBuffer& line) {
+  Line piece = readLineView(reader, line);
+  if (piece.data() != line.bytes.data() && !piece.empty())
+    std::memcpy(line.bytes.data(), piece.data(), piece.size());
+  line.length = piece.size();
+  return line.length;
 }
 
 std::size_t readLineContinuation(LineReader& reader, LineBuffer& line) {
@@ -138,7 +186,11 @@ std::size_t readLineContinuation(LineReader& reader, LineBuffer& line) {
     line.complete = true;
     return 0;
   }
-  return readPiece(reader, line);
+  Line piece = nextPiece(reader, line);
+  if (piece.data() != line.bytes.data() && !piece.empty())
+    std::memcpy(line.bytes.data(), piece.data(), piece.size());
+  line.length = piece.size();
+  return line.length;
 }
 
 }  // namespace tabulo32

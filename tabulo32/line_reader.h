@@ -2,8 +2,9 @@
 //
 // A line is returned with its CR turned into LF; a LF right after the CR is part of the line
 // end and dropped. Both bytes count in `consumed`, which is therefore always the byte offset
-// of the next line in the input. Bytes after the last CR are never returned: an input's last
-// line without a line end is lost, as the header lists have always treated it.
+// of the next line in the input once that line is asked for (nextLineOffset). Bytes after the last
+// CR are never returned: an input's last line without a line end is lost, as the header lists have
+// always treated it.
 //
 // A line longer than a LineBuffer is returned in pieces: readLine gives the first piece,
 // readLineContinuation the following ones. readLine skips whatever is left of a line whose
@@ -14,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "platform/file.h"
@@ -29,11 +31,14 @@ struct LineReader {
   std::array<unsigned char, kBlockSize> buffer{};
   std::size_t fill = 0;
   std::size_t position = 0;
-  std::uint64_t consumed = 0;  // byte offset of the next line; 64 bits, so it never wraps
+  std::uint64_t consumed = 0;  // bytes consumed so far; 64 bits, so it never wraps
   bool atEnd = false;
-  bool failed = false;   // a read of the input failed (not the same as its end)
-  bool midLine = false;  // the last piece returned did not end its line
+  bool lineFeedMayFollow = false;  // a CR was the last byte consumed
+  bool failed = false;             // a read of the input failed (not the same as its end)
+  bool midLine = false;            // the last piece returned did not end its line
 };
+
+using Line = std::span<const unsigned char>;
 
 struct LineBuffer {
   std::array<unsigned char, kLineCapacity> bytes{};
@@ -48,13 +53,62 @@ struct LineBuffer {
 bool startReader(LineReader& reader, platform::File* file, std::uint64_t start = 0);
 
 // The next line (its first piece) into line; its length, 0 at the end of the input.
+// readLineView gives the same piece without a copy: a view into the reader's block (or into
+// spill, for a line that crosses blocks), valid until the reader is asked for more; empty at
+// the end of the input. spill.complete tells whether the piece ends its line.
+inline Line readLineView(LineReader& reader, LineBuffer& spill);
 std::size_t readLine(LineReader& reader, LineBuffer& line);
 
 // Passes over what is left of a line whose later pieces are not wanted; returns the byte
 // offset of the next line. Callers that note where a line starts ask here, not `consumed`.
-std::uint64_t nextLineOffset(LineReader& reader);
+inline std::uint64_t nextLineOffset(LineReader& reader);
 
 // The next piece of the line whose previous piece was incomplete; 0 when nothing is left.
 std::size_t readLineContinuation(LineReader& reader, LineBuffer& line);
+
+// The general cases of the two calls above; the inline versions below take the common one
+// (a line that lies whole in the current block) themselves.
+std::uint64_t nextLineOffsetSlow(LineReader& reader);
+Line readLineViewSlow(LineReader& reader, LineBuffer& spill);
+
+// Takes the LF after a CR when the next byte is in the block; false when that needs a read.
+inline bool settleInBlock(LineReader& reader) {
+  if (!reader.lineFeedMayFollow)
+    return true;
+  if (reader.position >= reader.fill)
+    return false;
+  reader.lineFeedMayFollow = false;
+  if (reader.buffer[reader.position] == '\n') {
+    ++reader.position;
+    ++reader.consumed;
+  }
+  return true;
+}
+
+inline std::uint64_t nextLineOffset(LineReader& reader) {
+  if (!reader.midLine && settleInBlock(reader))
+    return reader.consumed;
+  return nextLineOffsetSlow(reader);
+}
+
+inline Line readLineView(LineReader& reader, LineBuffer& spill) {
+  if (!reader.midLine && settleInBlock(reader) && reader.position < reader.fill) {
+    unsigned char* start = reader.buffer.data() + reader.position;
+    std::size_t scan = reader.fill - reader.position;
+    if (scan > kLineCapacity)
+      scan = kLineCapacity;
+    void* cr = std::memchr(start, '\r', scan);
+    if (cr != nullptr) {
+      std::size_t length = static_cast<std::size_t>(static_cast<unsigned char*>(cr) - start) + 1;
+      *static_cast<unsigned char*>(cr) = '\n';
+      reader.position += length;
+      reader.consumed += length;
+      reader.lineFeedMayFollow = true;
+      spill.complete = true;
+      return {start, length};
+    }
+  }
+  return readLineViewSlow(reader, spill);
+}
 
 }  // namespace tabulo32

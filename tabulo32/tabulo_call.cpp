@@ -9,13 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/buffered_io.h"
 #include "tabulo32/command_string.h"
 #include "tabulo32/conversions.h"
 #include "tabulo32/header_lists.h"
 #include "tabulo32/line_reader.h"
 #include "tabulo32/messages.h"
 #include "tabulo32/scrambler.h"
+#include "tabulo32/text_output.h"
 
 namespace tabulo32 {
 
@@ -29,8 +29,8 @@ bool isTextJob(unsigned char type) {
   return type == 'm' || type == 'h' || type == 'a' || type == 'd' || type == 'i';
 }
 
-void runTextJob(unsigned char type, LineReader& reader, platform::File* input,
-                platform::TextWriter& output, const CallSettings& settings) {
+void runTextJob(unsigned char type, LineReader& reader, platform::File* input, TextOutput& output,
+                const CallSettings& settings) {
   switch (type) {
     case 'm':
       writeClosingLine(output, writePlainList(reader, output, settings));
@@ -56,7 +56,7 @@ void runTextJob(unsigned char type, LineReader& reader, platform::File* input,
 int runTextJobOnFiles(unsigned char type, const CallSettings& settings, CallFiles& files) {
   platform::File* input = files.input.isOpen() ? &files.input : nullptr;
   auto reader = std::make_unique<LineReader>();
-  platform::TextWriter output(files.output);
+  TextOutput output(files.output);
   bool readable = startReader(*reader, input);
   runTextJob(type, *reader, input, output, settings);
   bool written = output.flush();

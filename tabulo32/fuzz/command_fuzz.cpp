@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/filesystem.h"
 #include "tabulo32/command_string.h"
 #include "tabulo32/tabulo_call.h"
 
@@ -25,11 +26,22 @@ bool namesFile(std::string_view word) {
   return word.size() >= 2 && (word[1] == 'I' || word[1] == 'i' || word[1] == 'O' || word[1] == 'o');
 }
 
+// The two scratch files, removed when the fuzzer exits.
+struct ScratchFiles {
+  std::string input = scratchPath("in");
+  std::string output = scratchPath("out");
+  ~ScratchFiles() {
+    platform::removeFile(input);
+    platform::removeFile(output);
+  }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string inputPath = scratchPath("in");
-  static const std::string outputPath = scratchPath("out");
+  static const ScratchFiles scratch;
+  const std::string& inputPath = scratch.input;
+  const std::string& outputPath = scratch.output;
   const void* zero = std::memchr(data, 0, size);
   std::size_t commandLength = zero ? static_cast<const std::uint8_t*>(zero) - data : size;
   std::string joined = "CmdName ";

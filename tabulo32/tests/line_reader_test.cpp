@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/buffered_io.h"
 #include "support/program_runner.h"
 #include "tabulo32/command_string.h"
 #include "tabulo32/decimal.h"
 #include "tabulo32/header_lists.h"
+#include "tabulo32/text_output.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ TEST(Tabulo32LineReader, LongLinesComeInPiecesWithoutLosingBytes) {
   while (!line.complete && tabulo32::readLineContinuation(*reader, line) > 0)
     whole.append(reinterpret_cast<const char*>(line.bytes.data()), line.length);
   EXPECT_EQ(whole, longLine + "\n");
-  EXPECT_EQ(reader->consumed, longLine.size() + 2);
+  EXPECT_EQ(tabulo32::nextLineOffset(*reader), longLine.size() + 2);
   // A long line whose pieces were not asked for is skipped whole.
   auto lines = readAll(bytes);
   ASSERT_EQ(lines.size(), 2u);
@@ -140,7 +140,7 @@ TEST(Tabulo32Offsets, OffsetsBeyond32BitsAreWrittenWhole) {
   reader->consumed = base;
   tabulo32::CallSettings settings;
   {
-    platform::TextWriter writer(output);
+    tabulo32::TextOutput writer(output);
     std::uint64_t end = tabulo32::writePlainList(*reader, writer, settings);
     EXPECT_EQ(end, base + header.size() + date.size());
     tabulo32::writeClosingLine(writer, end);
