@@ -17,15 +17,15 @@ struct NumberCase {
   bool nonZero;
 };
 
-class Numbers : public ::testing::TestWithParam<NumberCase> {};
+class MarkmoveNumbers : public ::testing::TestWithParam<NumberCase> {};
 
-TEST_P(Numbers, DecideWhetherAMarkIsCleared) {
+TEST_P(MarkmoveNumbers, DecideWhetherAMarkIsCleared) {
   const NumberCase& c = GetParam();
   EXPECT_EQ(markmove::hasNonZeroNumber(c.line, c.column), c.nonZero) << c.line;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, Numbers,
+    MarkmoveLines, MarkmoveNumbers,
     ::testing::Values(NumberCase{"00000120 00002 x\n", 0, true},
                       NumberCase{"00000000C00001\n", 0, false}, NumberCase{"   00205D\n", 0, true},
                       NumberCase{"Heading:D\n", 0, false}, NumberCase{"\n", 0, false},
@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Beyond any fixed width, still not 0.
                       NumberCase{"000000000000000000000000000001", 0, true}));
 
-TEST(PutMark, NeverReplacesTheLineEnd) {
+TEST(MarkmovePutMark, NeverReplacesTheLineEnd) {
   std::string line = "00000012\n";
   markmove::putMark(line, 8, 'C');
   EXPECT_EQ(line, "00000012\n");
@@ -54,7 +54,7 @@ TEST(PutMark, NeverReplacesTheLineEnd) {
   EXPECT_EQ(line, "12345678\r\n");
 }
 
-TEST(MarkCursor, PassesOverEntriesBelowTheLine) {
+TEST(MarkmoveMarkCursor, PassesOverEntriesBelowTheLine) {
   std::vector<markmove::MarkEntry> table = {{1, 'A'}, {1, 'B'}, {1, 'C'}, {3, 'D'}};
   markmove::MarkCursor cursor{table, 0};
   markmove::TargetLayout layout{0, 1};
@@ -68,7 +68,7 @@ markmove::NextByte bytesOf(const std::string& text, std::size_t& at) {
   return [&text, &at]() { return at < text.size() ? static_cast<unsigned char>(text[at++]) : -1; };
 }
 
-TEST(SourceRecords, AreFourWordsSeparatedByAnyWhiteSpace) {
+TEST(MarkmoveSourceRecords, AreFourWordsSeparatedByAnyWhiteSpace) {
   std::string data = "\n00000021 00000120 00000 000\n00000120\t00000205  00004 001 7 8";
   std::size_t at = 0;
   auto next = bytesOf(data, at);
@@ -81,7 +81,7 @@ TEST(SourceRecords, AreFourWordsSeparatedByAnyWhiteSpace) {
   EXPECT_FALSE(markmove::readRecord(next, record));  // two words are no record
 }
 
-TEST(SourceRecords, IndexesAreWideAndDecimal) {
+TEST(MarkmoveSourceRecords, IndexesAreWideAndDecimal) {
   std::uint64_t index = 0;
   EXPECT_TRUE(markmove::parseIndex("70000", index));
   EXPECT_EQ(index, 70000u);  // no 16-bit wrap to 4464
@@ -90,7 +90,7 @@ TEST(SourceRecords, IndexesAreWideAndDecimal) {
   EXPECT_FALSE(markmove::parseIndex("", index));
 }
 
-TEST(MarkTable, SortsByIndexKeepingTheSourceOrderOfEqualIndexes) {
+TEST(MarkmoveMarkTable, SortsByIndexKeepingTheSourceOrderOfEqualIndexes) {
   std::vector<markmove::MarkEntry> table = {{5, 'a'}, {2, 'b'}, {5, 'c'}, {0, 'd'}};
   markmove::sortMarkTable(table);
   std::string marks;

@@ -61,7 +61,7 @@ TEST_P(MarkmoveTransfer, TheDataFileNamesTheTargetLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Marks, MarkmoveTransfer,
+    MarkmoveMarks, MarkmoveTransfer,
     ::testing::Values(
         // The third thread line is message 5: its data record's third field is 00004.
         TransferCase{"ThirdFieldIsTheLineNumber", "  C  ", "     ", "    C"},
@@ -243,7 +243,7 @@ TEST_P(MarkmoveFailures, AreReportedAndWriteNoOutputList) {
 const char* const kUsage = "usage: markmove -M|-R SourceList SourceData TargetList [OutputList]";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MarkmoveFailures,
+    MarkmoveCases, MarkmoveFailures,
     ::testing::Values(
         FailureCase{"NoArguments", {}, 2, kUsage},
         FailureCase{"ThreeArguments", {"-M", "S", "D"}, 2, kUsage},

@@ -18,9 +18,9 @@ struct TitleCase {
   int mark;
 };
 
-class TitleLines : public ::testing::TestWithParam<TitleCase> {};
+class MescopyTitleLines : public ::testing::TestWithParam<TitleCase> {};
 
-TEST_P(TitleLines, GiveTheOffsetAndTheMarkColumn) {
+TEST_P(MescopyTitleLines, GiveTheOffsetAndTheMarkColumn) {
   const TitleCase& c = GetParam();
   mescopy::TitleLine parsed = mescopy::parseTitleLine(c.line);
   EXPECT_EQ(parsed.offset, c.offset) << c.line;
@@ -28,7 +28,7 @@ TEST_P(TitleLines, GiveTheOffsetAndTheMarkColumn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    HeaderLists, TitleLines,
+    MescopyHeaderLists, MescopyTitleLines,
     ::testing::Values(TitleCase{"00001234C00005       SUZUKI Hello\n", 1234, 'C'},
                       TitleCase{"00001234 00005       SUZUKI Hello\n", 1234, ' '},
                       TitleCase{"00000000*00151 text\n", 0, '*'},
@@ -46,9 +46,9 @@ struct DataCase {
   std::uint64_t start, end, level;
 };
 
-class DataLines : public ::testing::TestWithParam<DataCase> {};
+class MescopyDataLines : public ::testing::TestWithParam<DataCase> {};
 
-TEST_P(DataLines, GiveStartEndAndLevel) {
+TEST_P(MescopyDataLines, GiveStartEndAndLevel) {
   const DataCase& c = GetParam();
   mescopy::DataRecord record = mescopy::parseDataLine(c.line);
   EXPECT_EQ(record.start, c.start) << c.line;
@@ -57,7 +57,7 @@ TEST_P(DataLines, GiveStartEndAndLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    DataFiles, DataLines,
+    MescopyDataFiles, MescopyDataLines,
     ::testing::Values(DataCase{"00000120 00000245 00002 001\n", 120, 245, 1},
                       DataCase{"00000120 00000245 00002 026", 120, 245, 26},
                       DataCase{"123456789 234567890 00007 003\n", 123456789, 234567890, 3},
@@ -81,27 +81,27 @@ std::vector<SelectionEntry> select(mescopy::Selection selection,
                                  mark);
 }
 
-TEST(HeaderListSelection, KeepsTheOrderOfTheList) {
+TEST(MescopyHeaderListSelection, KeepsTheOrderOfTheList) {
   std::vector<std::string> title = {"Ver 1.3\n", "00000300C00003 c\n", "00000400 00004 d\n",
                                     "00000100C00001 a\n", "00000200 00002 b\n"};
   std::vector<SelectionEntry> expected = {{300, 400}, {100, 200}};
   EXPECT_EQ(select(mescopy::Selection::HeaderList, title, {}, 'C'), expected);
 }
 
-TEST(HeaderListSelection, ALineWithoutOffsetAfterAMarkEndsTheEntryAtZero) {
+TEST(MescopyHeaderListSelection, ALineWithoutOffsetAfterAMarkEndsTheEntryAtZero) {
   std::vector<std::string> title = {"00000300C00003 c\n", "\n"};
   std::vector<SelectionEntry> expected = {{300, 0}};
   EXPECT_EQ(select(mescopy::Selection::HeaderList, title, {}, 'C'), expected);
 }
 
-TEST(ThreadListSelection, TitleLinesBeyondTheDataFileSelectNothing) {
+TEST(MescopyThreadListSelection, TitleLinesBeyondTheDataFileSelectNothing) {
   std::vector<std::string> title = {"  first\n", "D line\n", "D line\n"};
   std::vector<std::string> data = {"\n", "00000010 00000020 00000 000\n"};
   std::vector<SelectionEntry> expected = {{10, 20}};
   EXPECT_EQ(select(mescopy::Selection::ThreadList, title, data, 'D'), expected);
 }
 
-TEST(ThreadListSelection, SortsByStartKeepingTheOrderOfEqualStarts) {
+TEST(MescopyThreadListSelection, SortsByStartKeepingTheOrderOfEqualStarts) {
   std::vector<std::string> title = {"  first\n", "C a\n", "C b\n", "  c\n", "C d\n"};
   std::vector<std::string> data = {"\n", "00000300 00000400 00000 000\n",
                                    "00000100 00000200 00001 000\n", "00000000 00000100 00002 000\n",
@@ -110,7 +110,7 @@ TEST(ThreadListSelection, SortsByStartKeepingTheOrderOfEqualStarts) {
   EXPECT_EQ(select(mescopy::Selection::ThreadList, title, data, 'C'), expected);
 }
 
-TEST(SubtreeSelection, ASubtreeEndsAtALineOfItsOwnLevelOrAbove) {
+TEST(MescopySubtreeSelection, ASubtreeEndsAtALineOfItsOwnLevelOrAbove) {
   // Levels 0, 1, 2, 1, 0, 1, 2; the second line is marked.
   std::vector<std::string> title = {"  first\n", "  a\n", "C b\n", "  c\n",
                                     "  d\n",     "  e\n", "  f\n", "  g\n"};

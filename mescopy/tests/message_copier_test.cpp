@@ -43,9 +43,9 @@ struct RangeCase {
   const char* expected;
 };
 
-class CopyRanges : public ::testing::TestWithParam<RangeCase> {};
+class MescopyCopyRanges : public ::testing::TestWithParam<RangeCase> {};
 
-TEST_P(CopyRanges, ALineBegunBeforeTheEndIsCopiedWhole) {
+TEST_P(MescopyCopyRanges, ALineBegunBeforeTheEndIsCopiedWhole) {
   const RangeCase& c = GetParam();
   for (std::size_t capacity : {16u, 1024u}) {
     std::vector<SelectionEntry> table = {{c.start, c.end}};
@@ -56,7 +56,7 @@ TEST_P(CopyRanges, ALineBegunBeforeTheEndIsCopiedWhole) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ranges, CopyRanges,
+INSTANTIATE_TEST_SUITE_P(MescopyRanges, MescopyCopyRanges,
                          ::testing::Values(RangeCase{0, 5, "one\r\n"},
                                            RangeCase{0, 6, "one\r\ntwo\r\n"},
                                            RangeCase{0, 4, "one\r\n"}, RangeCase{0, 1, "one\r\n"},
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Ranges, CopyRanges,
                                            // Past the end of the file nothing is read.
                                            RangeCase{200, 300, ""}));
 
-TEST(CopyLines, ALoneLfIsWrittenAsCrLfAndCountsOneByte) {
+TEST(MescopyCopyLines, ALoneLfIsWrittenAsCrLfAndCountsOneByte) {
   std::string out = copied("a\nb\r\nc\rd\ne\n", 4, [](auto& reader, auto& writer) {
     EXPECT_EQ(mescopy::copyLines(reader, writer, 5), 5u);  // "a\n" and "b\r\n"
     EXPECT_EQ(mescopy::copyLines(reader, writer, 1), 4u);  // "c\rd\n": a lone CR ends no line
@@ -75,7 +75,7 @@ TEST(CopyLines, ALoneLfIsWrittenAsCrLfAndCountsOneByte) {
   EXPECT_EQ(out, "a\r\nb\r\nc\rd\r\n");
 }
 
-TEST(CopyLines, ACrLfSplitAcrossBlocksStaysOneLineEnd) {
+TEST(MescopyCopyLines, ACrLfSplitAcrossBlocksStaysOneLineEnd) {
   // With 4-byte blocks the CR of "abc\r\n" ends one block and its LF begins the next.
   std::string out = copied("abc\r\ndef\n", 4, [](auto& reader, auto& writer) {
     mescopy::copyLines(reader, writer, 100);
@@ -83,7 +83,7 @@ TEST(CopyLines, ACrLfSplitAcrossBlocksStaysOneLineEnd) {
   EXPECT_EQ(out, "abc\r\ndef\r\n");
 }
 
-TEST(CopyLines, ReadingEndsAtTheEndOfFileMarkAndASeekReadsOnPastIt) {
+TEST(MescopyCopyLines, ReadingEndsAtTheEndOfFileMarkAndASeekReadsOnPastIt) {
   std::string content = "one\r\n\x1Atwo\r\nthree\r\n";
   for (std::size_t capacity : {16u, 1024u}) {
     std::string out = copied(content, capacity, [](auto& reader, auto& writer) {
@@ -95,7 +95,7 @@ TEST(CopyLines, ReadingEndsAtTheEndOfFileMarkAndASeekReadsOnPastIt) {
   }
 }
 
-TEST(CopyLines, AfterASeekALfAtTheNewPositionIsALoneLf) {
+TEST(MescopyCopyLines, AfterASeekALfAtTheNewPositionIsALoneLf) {
   std::string out = copied("ab\r\ncd\r\n", 1024, [](auto& reader, auto& writer) {
     mescopy::copyLines(reader, writer, 1);  // reads the whole block
     mescopy::seekTo(reader, 3);             // inside the block: the LF of "ab\r\n"
@@ -109,9 +109,9 @@ struct AllButCase {
   const char* expected;
 };
 
-class CopyAllBut : public ::testing::TestWithParam<AllButCase> {};
+class MescopyCopyAllBut : public ::testing::TestWithParam<AllButCase> {};
 
-TEST_P(CopyAllBut, KeepsEveryByteOutsideTheRangesOnce) {
+TEST_P(MescopyCopyAllBut, KeepsEveryByteOutsideTheRangesOnce) {
   const AllButCase& c = GetParam();
   for (std::size_t capacity : {16u, 1024u}) {
     std::string out =
@@ -122,7 +122,7 @@ TEST_P(CopyAllBut, KeepsEveryByteOutsideTheRangesOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Tables, CopyAllBut,
+    MescopyTables, MescopyCopyAllBut,
     ::testing::Values(AllButCase{{}, "aaaa\r\nbbbb\r\ncccc\r\ndddd\r\n"},
                       AllButCase{{{6, 12}}, "aaaa\r\ncccc\r\ndddd\r\n"},
                       AllButCase{{{0, 6}, {18, 24}}, "bbbb\r\ncccc\r\n"},

@@ -215,7 +215,7 @@ TEST_P(MescopySubtrees, AMarkedLineTakesItsReplies) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Levels, MescopySubtrees,
+    MescopyLevels, MescopySubtrees,
     ::testing::Values(
         // The first line takes the lines after it up to the next line of level 0.
         SubtreeCase{"C     ", {0, 1, 2, 3}},
@@ -315,7 +315,7 @@ TEST_P(MescopyOpenFailures, PrintTheirMessageAndEndWithThree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, MescopyOpenFailures,
+    MescopyFiles, MescopyOpenFailures,
     ::testing::Values(OpenFailure{"Title", "-CN", "title", "0:Can't open Title File."},
                       OpenFailure{"Mes", "-DN", "mes", "1:Can't open MES File."},
                       OpenFailure{"NewCopy", "-CN", "new", "2:Can't open New MES File."},

@@ -97,7 +97,7 @@ TEST_P(MescopyWriteFailures, LeaveTheOldFileOrNoFile) {
   EXPECT_GE(failures, 3);  // the output took several writes, each of which was failed once
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, MescopyWriteFailures,
+INSTANTIATE_TEST_SUITE_P(MescopyOutputs, MescopyWriteFailures,
                          ::testing::Values(FaultCase{"DeleteToNewFile", "-DN", false},
                                            FaultCase{"DeleteOverOldFile", "-DN", true},
                                            FaultCase{"CopyToNewFile", "-CN", false},
