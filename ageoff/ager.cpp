@@ -67,7 +67,7 @@ bool moveMessages(Layout layout, std::int64_t toMove, Line& line, LogReader& log
 }
 
 // The rewritten log: the head the layout asks for, the current line, then every remaining
-// line unchanged.
+// line unchanged (copied as the bytes they are).
 bool writeRemainingLog(Layout layout, Line& line, LogReader& log, platform::BufferedWriter& out) {
   bool failed = false;
   switch (layout) {
@@ -82,11 +82,8 @@ bool writeRemainingLog(Layout layout, Line& line, LogReader& log, platform::Buff
       break;
   }
   failed = writeLine(out, line) || failed;
-  while (!log.endFlag) {
-    readLine(log, line);
-    failed = writeLine(out, line) || failed;
-  }
-  return failed;
+  line.clear();
+  return copyRemainingBytes(log, out) || failed;
 }
 
 bool startsMessage(Layout layout, std::span<const unsigned char> line) {

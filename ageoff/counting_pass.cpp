@@ -32,7 +32,11 @@ struct RunTracker {
   }
 };
 
-Age ageOfDate(const Line& line, std::size_t column, std::int64_t threshold) {
+// Once the old run has ended no further date is read.
+Age ageOfDate(const RunTracker& tracker, const Line& line, std::size_t column,
+              std::int64_t threshold) {
+  if (!tracker.runOpen)
+    return Age::notOld;
   return compareDate(lineField(line, column, kDateTextBytes), threshold) == DateOrder::old
              ? Age::old
              : Age::notOld;
@@ -45,7 +49,7 @@ bool countPlainMessage(Line& line, LogReader& log, const RunSettings& settings,
   if (log.endFlag)
     return false;
   readLine(log, line);
-  Age age = ageOfDate(line, kPlainDateColumn, settings.threshold);
+  Age age = ageOfDate(tracker, line, kPlainDateColumn, settings.threshold);
   std::int64_t blockNumber = readDecimal(lineField(line, kBlockNumberColumn, kBlockNumberBytes));
   while (!log.endFlag) {
     readLine(log, line);
@@ -63,7 +67,7 @@ bool countHMessage(Line& line, LogReader& log, const RunSettings& settings, RunT
   } while (!isHHeader(line.view()) && !log.endFlag);
   if (log.endFlag)
     return false;
-  tracker.add(ageOfDate(line, kHDateColumn, settings.threshold));
+  tracker.add(ageOfDate(tracker, line, kHDateColumn, settings.threshold));
   return true;
 }
 
@@ -75,7 +79,7 @@ bool countMMessage(Line& line, LogReader& log, const RunSettings& settings, RunT
   } while (header == MHeader::none && !log.endFlag);
   if (log.endFlag)
     return false;
-  tracker.add(header == MHeader::dated ? ageOfDate(line, kMDateColumn, settings.threshold)
+  tracker.add(header == MHeader::dated ? ageOfDate(tracker, line, kMDateColumn, settings.threshold)
                                        : Age::undated);
   return true;
 }

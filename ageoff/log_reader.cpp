@@ -60,6 +60,17 @@ void readLine(LogReader& log, Line& line) {
   line.bytes[line.length] = 0;
 }
 
+bool copyRemainingBytes(LogReader& log, platform::BufferedWriter& out) {
+  bool failed = out.failed();
+  do {
+    std::span<const unsigned char> held(log.buffer.data() + log.position, log.fill - log.position);
+    failed = writeBytes(out, held) || failed;
+    log.position = log.fill;
+  } while (!failed && refill(log));
+  log.endFlag = true;
+  return failed;
+}
+
 bool writeLine(platform::BufferedWriter& out, const Line& line) {
   return writeBytes(out, line.view());
 }

@@ -45,6 +45,11 @@ bool openLog(LogReader& log, const std::string& path);
 // Reads the next line (or piece of a line) into line.
 void readLine(LogReader& log, Line& line);
 
+// Writes every byte of the log from the current position to its end, unchanged, and raises the
+// end flag: the same bytes as reading and writing line after line, without splitting them.
+// True when a write failed (a read failure shows in readFailed).
+bool copyRemainingBytes(LogReader& log, platform::BufferedWriter& out);
+
 // Writes the line; true when this write (or an earlier one to the same writer) failed.
 // An empty line writes nothing.
 bool writeLine(platform::BufferedWriter& out, const Line& line);

@@ -1,0 +1,77 @@
+// Fuzzes the counting pass of every layout on arbitrary log bytes, passages included: the
+// pass must read any log to its end, count no more old messages than messages, and write
+// passage files only into the archive's directory.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <system_error>
+
+#include "ageoff/counting_pass.h"
+#include "ageoff/log_reader.h"
+#include "ageoff/settings.h"
+#include "platform/file.h"
+
+namespace {
+
+void require(bool condition) {
+  if (!condition)
+    __builtin_trap();
+}
+
+// A directory of this process's own, removed again when the fuzzer exits.
+struct WorkDirectory {
+  std::filesystem::path path;
+  WorkDirectory()
+      : path(std::filesystem::temp_directory_path() /
+             ("ageoff-fuzz-" + std::to_string(std::random_device{}()))) {
+    std::filesystem::create_directories(path / "archive");
+  }
+  ~WorkDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+const std::filesystem::path& workDirectory() {
+  static const WorkDirectory directory;
+  return directory.path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::filesystem::path& directory = workDirectory();
+  std::string logPath = (directory / "MES00.LOG").string();
+  {
+    platform::File log;
+    require(log.open(logPath, platform::OpenMode::CreateTruncate));
+    require(log.writeAll(std::span<const unsigned char>(data, size)));
+    require(log.close());
+  }
+  for (ageoff::Layout layout : {ageoff::Layout::plain, ageoff::Layout::h, ageoff::Layout::m}) {
+    ageoff::RunSettings settings;
+    settings.layout = layout;
+    settings.threshold = size > 0 ? static_cast<std::int64_t>(data[0]) * 150 : 0;
+    ageoff::LogReader log;
+    require(ageoff::openLog(log, logPath));
+    ageoff::PassageState passages;
+    passages.archiveDirectory = (directory / "archive").string() + "/";
+    ageoff::MessageCount count = ageoff::countMessages(log, settings, passages);
+    require(log.endFlag);
+    require(count.oldRun >= 0 && count.oldRun <= count.messages);
+    require(!passages.open);
+  }
+  // Every passage file lies in the archive directory; nothing else appeared beside the log.
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    std::string name = entry.path().filename().string();
+    require(name == "MES00.LOG" || name == "archive");
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(directory / "archive")) {
+    require(entry.path().extension() == ".NPB");
+    std::filesystem::remove(entry.path(), error);
+  }
+  return 0;
+}

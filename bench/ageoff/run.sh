@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Ageing a generated 200 MB log of each layout by half with `ageoff`, beside `cp` (and `dd`)
+# of the same log in the same run. The messages are dated evenly over the last 60 days and the day limit
+# is 30 (the default), with a keep count too large to matter, so about half of each log moves
+# to the archive and the rest is rewritten. Both passes of `ageoff` stream the log; the run
+# also flushes the archive and the new log to disk, which `cp` does not. Every timed run works
+# on a fresh copy of the log and an empty archive; making them is not timed.
+#
+#   bench/ageoff/run.sh [BUILD_DIR]     (default: build; RUNS=3, SIZE_MB=200 by default)
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+# shellcheck source=../lib.sh
+source "$root/bench/lib.sh"
+build="${1:-$root/build}"
+runs="${RUNS:-3}"
+size_mb="${SIZE_MB:-200}"
+ageoff="$build/bin/ageoff"
+loggen="$build/bin/loggen"
+for program in "$ageoff" "$loggen"; do
+  [ -x "$program" ] || { echo "missing $program: build the project first" >&2; exit 1; }
+done
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+bench_header
+for layout in plain h m; do
+  log="$work/SOURCE.LOG"
+  "$loggen" --layout "$layout" --target-mb "$size_mb" --oldest-days 60 --newest-days 0 \
+    --body-lines 5 --seed 11 --out "$log"
+  case "$layout" in
+    plain) option="" ;;
+    h) option="H" ;;
+    m) option="M" ;;
+  esac
+  size=$(stat -c %s "$log")
+  cat "$log" >/dev/null
+  # One run outside the timing shows how much of the log moved.
+  cp "$log" "$work/MES00.LOG"
+  rm -f "$work/MES00.ALL"
+  "$ageoff" "$work/MES00.LOG" "$work/MES00.ALL" $option 2000000000
+  moved=$(stat -c %s "$work/MES00.ALL")
+  # Both commands start from the same state: a fresh copy of the log, no archive, no copy, and
+  # nothing left to write back from earlier runs.
+  bench_setup_cmd "cp '$log' '$work/MES00.LOG' && rm -f '$work/MES00.ALL' '$work/COPY.LOG' && sync"
+  tool=$(bench_median_seconds "$runs" "'$ageoff' '$work/MES00.LOG' '$work/MES00.ALL' $option 2000000000")
+  base=$(bench_median_seconds "$runs" "cp '$log' '$work/COPY.LOG'")
+  peak=$(bench_peak_kib "'$ageoff' '$work/MES00.LOG' '$work/MES00.ALL' $option 2000000000")
+  # cp copies inside the kernel; dd moves the same bytes through a program's own buffer, as
+  # the ager does, so its row shows what reading and writing by a program costs at least.
+  dd_base=$(bench_median_seconds "$runs" "dd if='$log' of='$work/COPY.LOG' bs=256k")
+  bench_setup_cmd ""
+  ratio() { awk -v t="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", t / b; else print "-" }'; }
+  printf '%-28s %10s %10s %10s %7s %10s\n' "ageoff $layout vs cp" "$size" "$tool" "$base" \
+    "$(ratio "$tool" "$base")" "$peak"
+  printf '%-28s %10s %10s %10s %7s %10s\n' "ageoff $layout vs dd bs=256k" "$size" "$tool" \
+    "$dd_base" "$(ratio "$tool" "$dd_base")" "-"
+  echo "  moved to the archive: $moved of $size bytes"
+done
