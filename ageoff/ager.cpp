@@ -123,6 +123,39 @@ int reportReadFailure(const std::string& path) {
   return kExitInputOutput;
 }
 
+// After a failure the log is still the old file and holds every message: what this run
+// appended to the archive is taken off again, so that the archive is as it was and a later
+// run does not append the same messages a second time.
+void takeBackFromArchive(const std::string& archivePath, std::int64_t originalLength) {
+  platform::File archive;
+  if (!archive.open(archivePath, platform::OpenMode::Append))
+    return;
+  if (archive.truncate(originalLength))
+    archive.sync();
+  archive.close();
+}
+
+// Appends the messages to move to the archive and syncs it. Returns the exit status of a
+// failure, or kExitDone with archiveLength holding the archive's length before the run.
+int moveToArchive(const RunSettings& settings, std::int64_t toMove, Line& line, LogReader& log,
+                  std::int64_t& archiveLength) {
+  OutputFile archive;
+  if (!archive.file.open(settings.archivePath, platform::OpenMode::Append)) {
+    printMessage(kOpenErrorText);
+    return kExitUsageOrOpen;
+  }
+  archiveLength = archive.file.size();
+  bool failed = archiveLength < 0;
+  failed = failed || moveMessages(settings.layout, toMove, line, log, archive.writer);
+  failed = !finishOutput(archive) || failed;
+  if (failed || log.readFailed) {
+    if (archiveLength >= 0)
+      takeBackFromArchive(settings.archivePath, archiveLength);
+    return failed ? reportWriteFailure(settings.archivePath) : reportReadFailure(settings.logPath);
+  }
+  return kExitDone;
+}
+
 // Writes the work file and gives it the log's name. The archive is already synced.
 int rewriteLog(const RunSettings& settings, const std::string& temporaryPath, Line& line,
                LogReader& log) {
@@ -134,8 +167,7 @@ int rewriteLog(const RunSettings& settings, const std::string& temporaryPath, Li
   failed = !finishOutput(work) || failed;
   if (failed || log.readFailed) {
     platform::removeFile(temporaryPath);
-    return log.readFailed && !failed ? reportReadFailure(settings.logPath)
-                                     : reportWriteFailure(temporaryPath);
+    return failed ? reportWriteFailure(temporaryPath) : reportReadFailure(settings.logPath);
   }
   log.file.close();
   // A short file that holds no message is not kept as a log; one that still holds a message
@@ -150,12 +182,8 @@ int rewriteLog(const RunSettings& settings, const std::string& temporaryPath, Li
   return kExitDone;
 }
 
-int ageLog(const RunSettings& settings) {
-  std::string temporaryPath = temporaryPathFor(settings.logPath);
-  if (!filesAreDistinct(settings, temporaryPath)) {
-    printMessage(kSameFileErrorText);
-    return kExitUsageOrOpen;
-  }
+// The counting pass over the whole log. Returns the exit status of a failure, or kExitDone.
+int countLog(const RunSettings& settings, MessageCount& count) {
   LogReader log;
   if (!openLogForReading(log, settings.logPath)) {
     printMessage(kOpenErrorText);
@@ -163,13 +191,25 @@ int ageLog(const RunSettings& settings) {
   }
   PassageState passages;
   passages.archiveDirectory = archiveDirectoryOf(settings.archivePath);
-  MessageCount count = countMessages(log, settings, passages);
+  count = countMessages(log, settings, passages);
   if (log.readFailed)
     return reportReadFailure(settings.logPath);
   if (passages.writeFailed)
     return reportWriteFailure(passages.failedPath);
-  log.file.close();
+  return kExitDone;
+}
 
+int ageLog(const RunSettings& settings) {
+  std::string temporaryPath = temporaryPathFor(settings.logPath);
+  if (!filesAreDistinct(settings, temporaryPath)) {
+    printMessage(kSameFileErrorText);
+    return kExitUsageOrOpen;
+  }
+  MessageCount count;
+  if (int status = countLog(settings, count); status != kExitDone)
+    return status;
+
+  // The keep count is never below 0, so no more messages are moved than the log holds.
   std::int64_t keepCount = std::max<std::int64_t>(settings.keepCount, 0);
   std::int64_t keep = std::min(keepCount, count.messages - count.oldRun);
   if (keep >= count.messages && count.messages != 0)
@@ -178,22 +218,18 @@ int ageLog(const RunSettings& settings) {
 
   Line line;
   line.clear();
+  LogReader log;
   if (!openLogForReading(log, settings.logPath)) {
     printMessage(kOpenErrorText);
     return kExitUsageOrOpen;
   }
-  OutputFile archive;
-  if (!archive.file.open(settings.archivePath, platform::OpenMode::Append)) {
-    printMessage(kOpenErrorText);
-    return kExitUsageOrOpen;
-  }
-  bool failed = moveMessages(settings.layout, toMove, line, log, archive.writer);
-  failed = !finishOutput(archive) || failed;
-  if (failed)
-    return reportWriteFailure(settings.archivePath);
-  if (log.readFailed)
-    return reportReadFailure(settings.logPath);
-  return rewriteLog(settings, temporaryPath, line, log);
+  std::int64_t archiveLength = 0;
+  if (int status = moveToArchive(settings, toMove, line, log, archiveLength); status != kExitDone)
+    return status;
+  int status = rewriteLog(settings, temporaryPath, line, log);
+  if (status != kExitDone)
+    takeBackFromArchive(settings.archivePath, archiveLength);
+  return status;
 }
 
 }  // namespace

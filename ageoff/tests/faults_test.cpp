@@ -1,5 +1,6 @@
 // Failing writes, flushes to disk and renames at every point of a run: the log is always the
-// old or the new file, every message is in the log or the archive, and a failure is reported.
+// old or the new file, every message is in the log or the archive, a failure is reported, and
+// after a failure the archive is as it was.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -101,9 +102,8 @@ TEST_P(AgeoffFaults, AFailureAnywhereLosesNothing) {
     // The log is the old file, so every message is still in it.
     EXPECT_TRUE(outcome.logExists) << c.name << " k=" << k;
     EXPECT_EQ(outcome.log, c.log) << c.name << " k=" << k;
-    // The archive holds its old text and at most what this run appended.
-    EXPECT_EQ(outcome.archive.rfind(c.archiveBefore, 0), 0u) << c.name << " k=" << k;
-    EXPECT_EQ(success.archive.rfind(outcome.archive, 0), 0u) << c.name << " k=" << k;
+    // What the run appended has been taken off the archive again.
+    EXPECT_EQ(outcome.archive, c.archiveBefore) << c.name << " k=" << k;
     // A passage file is complete or absent.
     if (outcome.passageExists) {
       EXPECT_EQ(outcome.passage, success.passage) << c.name << " k=" << k;
@@ -158,6 +158,7 @@ TEST(AgeoffFaultsLarge, AFailedWriteInTheMiddleOfTheArchiveKeepsTheLog) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, kWriteErrorPrefix + "MES00.ALL\r\n");
   EXPECT_EQ(testsupport::readFile(dir.file("MES00.LOG")), log);
+  EXPECT_EQ(testsupport::readFile(dir.file("MES00.ALL")), "");
 }
 
 }  // namespace
