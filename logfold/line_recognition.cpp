@@ -157,7 +157,8 @@ std::size_t markerLineLength(std::string_view line, std::int64_t bytesToEnd,
                              const MarkerList& markers) {
   for (std::size_t t = 0; t < markers.count; ++t) {
     std::string_view text = markers.texts[t];
-    if (!line.starts_with(text))
+    // Most lines differ in their first byte; that test is cheap.
+    if (line.empty() || line[0] != text[0] || !line.starts_with(text))
       continue;
     std::size_t length = text.size();
     if (byteAt(line, length) == '\r')

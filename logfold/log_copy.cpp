@@ -9,9 +9,8 @@ int copyLine(LogReader& reader, OutputBuffer& out) {
     std::string_view rest = currentLine(reader);
     std::size_t limit =
         reader.pos < reader.refillAt ? std::min(rest.size(), reader.refillAt - reader.pos) : 0;
-    std::size_t end = rest.substr(0, limit).find_first_of("\r\n");
-    bool found = end != std::string_view::npos;
-    std::size_t take = found ? end : limit;
+    std::size_t take = findLineEnd(reinterpret_cast<const unsigned char*>(rest.data()), limit);
+    bool found = take < limit;
     if (!putBytes(out, rest.substr(0, take)))
       return -1;
     reader.pos += take;

@@ -2,9 +2,36 @@
 #include "logfold/log_reader.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <span>
 
 #include "logfold/messages.h"
+
+std::size_t findLineEnd(const unsigned char* bytes, std::size_t count) {
+  // Eight bytes at a time: a byte of cr (or lf) is zero where the word holds a CR (or an LF).
+  // The lowest flagged byte of the mask is always a true one, so it gives the index.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    std::uint64_t cr = word ^ (kOnes * '\r');
+    std::uint64_t lf = word ^ (kOnes * '\n');
+    std::uint64_t mask = (((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs;
+    if (mask != 0) {
+      if constexpr (std::endian::native == std::endian::little)
+        return i + static_cast<std::size_t>(std::countr_zero(mask)) / 8;
+      break;
+    }
+  }
+  for (; i < count; ++i) {
+    if (bytes[i] == '\r' || bytes[i] == '\n')
+      return i;
+  }
+  return count;
+}
 
 int refill(LogReader& reader) {
   reader.base += static_cast<std::int64_t>(reader.pos);
@@ -55,10 +82,10 @@ int toLineEnd(LogReader& reader) {
   for (;;) {
     std::size_t end = dataEnd(reader);
     std::size_t limit = std::min(end, reader.refillAt);
-    const unsigned char* data = reader.window.data();
     std::size_t i = reader.pos;
-    while (i < limit && data[i] != '\r' && data[i] != '\n') ++i;
-    reader.pos = std::max(reader.pos, i);
+    if (i < limit)
+      i += findLineEnd(reader.window.data() + i, limit - i);
+    reader.pos = i;
     if (i < limit || atEndOfLog(reader))
       return 0;
     if (reader.pos < reader.refillAt)

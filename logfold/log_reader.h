@@ -51,6 +51,9 @@ inline std::int64_t bytesToEnd(const LogReader& reader) {
 // The bytes from the read position to the end of the window's part of the log.
 std::string_view currentLine(const LogReader& reader);
 
+// The index of the first CR or LF in bytes, or bytes.size() when there is none.
+std::size_t findLineEnd(const unsigned char* bytes, std::size_t count);
+
 // Advances to the line's CR or LF (or the end of the log), refilling on the way.
 int toLineEnd(LogReader& reader);
 // Steps over one line end (CR LF counts as one), then refills when due.

@@ -2,14 +2,15 @@
 #include "logfold/output_buffer.h"
 
 #include <algorithm>
+#include <cstring>
 
 bool flushOutput(OutputBuffer& out) {
   if (out.failed)
     return false;
-  if (!out.bytes.empty()) {
-    if (!out.file.writeAll(out.bytes))
+  if (out.used > 0) {
+    if (!out.file.writeAll(std::span<const unsigned char>(out.bytes.data(), out.used)))
       out.failed = true;
-    out.bytes.clear();
+    out.used = 0;
   }
   return !out.failed;
 }
@@ -18,12 +19,12 @@ bool putBytes(OutputBuffer& out, std::span<const unsigned char> bytes) {
   while (!bytes.empty()) {
     if (out.failed)
       return false;
-    std::size_t room = kOutputBufferSize - out.bytes.size();
-    std::size_t take = std::min(room, bytes.size());
-    out.bytes.insert(out.bytes.end(), bytes.begin(), bytes.begin() + static_cast<long>(take));
+    std::size_t take = std::min(kOutputBufferSize - out.used, bytes.size());
+    std::memcpy(out.bytes.data() + out.used, bytes.data(), take);
+    out.used += take;
     out.written += take;
     bytes = bytes.subspan(take);
-    if (out.bytes.size() >= kOutputBufferSize && !flushOutput(out))
+    if (out.used >= kOutputBufferSize && !flushOutput(out))
       return false;
   }
   return !out.failed;

@@ -4,21 +4,22 @@
 // flush report it, so a caller may test once and still never pass a failed write as success.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "platform/file.h"
 
 inline constexpr std::size_t kOutputBufferSize = 14336;
 
 struct OutputBuffer {
-  explicit OutputBuffer(platform::File& target) : file(target) { bytes.reserve(kOutputBufferSize); }
+  explicit OutputBuffer(platform::File& target) : file(target) {}
 
   platform::File& file;
-  std::vector<unsigned char> bytes;
+  std::array<unsigned char, kOutputBufferSize> bytes{};
+  std::size_t used = 0;       // bytes waiting in the buffer
   std::uint64_t written = 0;  // bytes accepted so far, buffered or written
   bool failed = false;
 };
