@@ -149,6 +149,16 @@ TEST(Files, ReplaceAndRemove) {
   EXPECT_EQ(platform::directoryOf("c.log"), ".");
 }
 
+TEST(Files, SameFileByDeviceAndInode) {
+  TempDir dir;
+  writeFile(dir.file("a"), "a");
+  writeFile(dir.file("b"), "a");
+  EXPECT_TRUE(platform::isSameFile(dir.file("a"), dir.path() + "/./a"));
+  EXPECT_FALSE(platform::isSameFile(dir.file("a"), dir.file("b")));
+  EXPECT_FALSE(platform::isSameFile(dir.file("a"), dir.file("missing")));
+  EXPECT_FALSE(platform::isSameFile(dir.file("missing"), dir.file("missing")));
+}
+
 struct WildcardCase {
   const char* pattern;
   const char* name;
