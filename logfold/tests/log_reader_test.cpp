@@ -1,0 +1,78 @@
+// Tests of the reader: the line-end search at every position and with every kind of byte,
+// walking lines of every length and line end across the window's refills, and a log that
+// shrinks under the reader.
+#include "logfold/log_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/program_runner.h"
+
+namespace {
+
+TEST(LogfoldFindLineEnd, EveryPositionAndFiller) {
+  const unsigned char fillers[] = {'a', 0x00, 0x0b, 0x0c, 0x0e, 0x80, 0x8d, 0x8a, 0xff, 0x09};
+  for (unsigned char filler : fillers) {
+    for (std::size_t length = 0; length < 40; ++length) {
+      std::vector<unsigned char> bytes(length, filler);
+      EXPECT_EQ(findLineEnd(bytes.data(), length), length) << int(filler) << " " << length;
+      for (std::size_t at = 0; at < length; ++at) {
+        for (unsigned char end : {'\r', '\n'}) {
+          std::vector<unsigned char> line = bytes;
+          line[at] = end;
+          if (at + 3 < length)
+            line[at + 3] = end == '\r' ? '\n' : '\r';
+          EXPECT_EQ(findLineEnd(line.data(), length), at) << int(filler) << " " << at;
+        }
+      }
+    }
+  }
+}
+
+// Walks the file line by line and returns the offsets of the line starts.
+std::vector<std::int64_t> lineStarts(const std::string& path, std::size_t windowLimit,
+                                     std::size_t refillAt) {
+  LogReader reader;
+  reader.windowLimit = windowLimit;
+  reader.refillAt = refillAt;
+  std::vector<std::int64_t> starts;
+  if (!openForReading(path, reader))
+    return starts;
+  while (!atEndOfLog(reader)) {
+    starts.push_back(readOffset(reader));
+    EXPECT_EQ(nextLine(reader), 0);
+  }
+  return starts;
+}
+
+TEST(LogfoldLogReader, LinesAcrossRefills) {
+  testsupport::TempDir dir;
+  std::string text;
+  std::vector<std::int64_t> expected;
+  const char* ends[] = {"\r\n", "\r", "\n", "\n\r"};
+  for (int i = 0; i < 400; ++i) {
+    expected.push_back(static_cast<std::int64_t>(text.size()));
+    std::string end = ends[i % 4];
+    text += std::string(static_cast<std::size_t>((i * 97) % 3001), 'x') + end;
+    if (end == "\n\r")
+      expected.push_back(static_cast<std::int64_t>(text.size()) - 1);
+  }
+  expected.push_back(static_cast<std::int64_t>(text.size()));
+  text += "last line without an end";
+  testsupport::writeFile(dir.file("L.LOG"), text);
+  EXPECT_EQ(lineStarts(dir.file("L.LOG"), kWindowSize, kRefillAt), expected);
+  EXPECT_EQ(lineStarts(dir.file("L.LOG"), 1696, 1526), expected);
+}
+
+TEST(LogfoldLogReader, AShrunkenLogIsAReadFailure) {
+  testsupport::TempDir dir;
+  testsupport::writeFile(dir.file("L.LOG"), std::string(40000, 'x') + "\r\n");
+  LogReader reader;
+  ASSERT_TRUE(openForReading(dir.file("L.LOG"), reader));
+  testsupport::writeFile(dir.file("L.LOG"), std::string(100, 'x'));
+  EXPECT_EQ(toLineEnd(reader), -1);
+}
+
+}  // namespace
