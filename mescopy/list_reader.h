@@ -5,20 +5,26 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "platform/buffered_io.h"
 #include "platform/file.h"
 
 namespace mescopy {
 
-// The lines of one list file in text mode (CR LF read as LF, reading stops at 0x1A).
+// The lines of one list file in text mode: CR LF reads as LF (a CR elsewhere stays), and
+// reading stops at a 0x1A byte. Lines are found a block at a time, whatever their length.
 struct ListReader {
-  explicit ListReader(platform::File& file) : text(file) {}
+  explicit ListReader(platform::File& input, std::size_t capacity = 1 << 20);
   // The next line with its LF, if it has one; false when the file is done or failed.
   bool next(std::string& line);
-  bool failed() const { return text.failed(); }
+  bool failed() const { return readFailed; }
 
-  platform::TextReader text;
+  platform::File& file;
+  std::vector<unsigned char> buffer;
+  std::size_t fill = 0;
+  std::size_t position = 0;
+  bool atEnd = false;
+  bool readFailed = false;
 };
 
 // What a header-list line gives: the byte offset at its start and the byte in its mark column.

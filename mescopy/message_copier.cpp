@@ -41,27 +41,49 @@ bool hasBytes(MesReader& reader) {
   return reader.position < reader.fill || refill(reader);
 }
 
-// Writes bytes read from the file, each lone LF as CR LF.
-void emit(MesReader& reader, platform::BufferedWriter& out, std::span<const unsigned char> bytes) {
-  static constexpr unsigned char kCrLf[] = {'\r', '\n'};
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    const void* found = std::memchr(bytes.data() + start, '\n', bytes.size() - start);
-    if (found == nullptr)
-      break;
-    std::size_t lf =
-        static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes.data());
-    bool afterCr = lf > 0 ? bytes[lf - 1] == '\r' : reader.lastWasCr;
-    if (!afterCr) {
-      out.put(bytes.subspan(start, lf - start));
-      out.put(kCrLf);
-      start = lf + 1;
-    } else {
-      out.put(bytes.subspan(start, lf + 1 - start));
-      start = lf + 1;
+// True when bytes[from, end) hold a LF not preceded by CR. Written without branches, so that
+// the compiler can test many bytes at once: a CR LF file has no such LF anywhere.
+bool holdsLoneLf(std::span<const unsigned char> bytes, std::size_t from, std::size_t end,
+                 bool crBefore) {
+  unsigned found = (bytes[from] == '\n') & !crBefore;
+  for (std::size_t at = from + 1; at < end; ++at)
+    found |=
+        static_cast<unsigned>(bytes[at] == '\n') & static_cast<unsigned>(bytes[at - 1] != '\r');
+  return found != 0;
+}
+
+// Where the first LF not preceded by CR lies in `bytes` from `from` on (the size when there is
+// none); `lastWasCr` tells whether the byte before the span was a CR.
+std::size_t findLoneLf(std::span<const unsigned char> bytes, std::size_t from, bool lastWasCr) {
+  constexpr std::size_t kChunk = 4096;
+  for (std::size_t chunk = from; chunk < bytes.size(); chunk += kChunk) {
+    std::size_t end = std::min(bytes.size(), chunk + kChunk);
+    bool crBefore = chunk > 0 ? bytes[chunk - 1] == '\r' : lastWasCr;
+    if (!holdsLoneLf(bytes, chunk, end, crBefore))
+      continue;
+    for (std::size_t at = chunk; at < end; ++at) {
+      bool afterCr = at > 0 ? bytes[at - 1] == '\r' : lastWasCr;
+      if (bytes[at] == '\n' && !afterCr)
+        return at;
     }
   }
-  out.put(bytes.subspan(start));
+  return bytes.size();
+}
+
+// Writes bytes read from the file, each lone LF as CR LF. Runs of bytes without a lone LF
+// (a whole block of a CR LF file) go out in one piece.
+void emit(MesReader& reader, platform::BufferedWriter& out, std::span<const unsigned char> bytes) {
+  static constexpr unsigned char kCrLf[] = {'\r', '\n'};
+  std::size_t runStart = 0;
+  for (;;) {
+    std::size_t lf = findLoneLf(bytes, runStart, reader.lastWasCr);
+    if (lf == bytes.size())
+      break;
+    out.put(bytes.subspan(runStart, lf - runStart));
+    out.put(kCrLf);
+    runStart = lf + 1;
+  }
+  out.put(bytes.subspan(runStart));
   if (!bytes.empty())
     reader.lastWasCr = bytes.back() == '\r';
 }

@@ -7,7 +7,7 @@ namespace mescopy {
 
 namespace {
 
-constexpr std::size_t kWriteBuffer = 1 << 20;
+constexpr std::size_t kWriteBuffer = 256 << 10;
 
 void attachWriter(OutputFile& output) {
   output.writer = std::make_unique<platform::BufferedWriter>(output.file, kWriteBuffer);

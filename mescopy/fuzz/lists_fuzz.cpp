@@ -1,29 +1,64 @@
 // Fuzzes the readers of header lists, thread lists and data files: the input is split at its
-// first zero byte into a Title File and a Data File, read as text mode reads them, and every
-// selection is built from them with both marks.
+// first zero byte into a Title File and a Data File. Both are read through the list reader
+// from real files, which must give the lines that text mode gives, and every selection is
+// built from them with both marks.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mescopy/list_reader.h"
 #include "mescopy/selection.h"
+#include "platform/file.h"
+#include "platform/filesystem.h"
 
 namespace {
 
-// Lines of a text held in memory, CR LF read as LF and the text ending at a 0x1A byte.
-mescopy::NextLine linesOf(std::string_view text, std::size_t& at) {
-  return [text, &at](std::string& line) {
-    line.clear();
-    while (at < text.size() && text[at] != '\x1A') {
-      char c = text[at++];
-      if (c == '\r' && at < text.size() && text[at] == '\n')
-        continue;
-      line.push_back(c);
-      if (c == '\n')
-        break;
+// The lines of a text as text mode reads them: CR LF as LF, up to a 0x1A byte.
+std::vector<std::string> textModeLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t at = 0; at < text.size() && text[at] != '\x1A'; ++at) {
+    char c = text[at];
+    if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
+      continue;
+    line.push_back(c);
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
     }
-    return !line.empty();
+  }
+  if (!line.empty())
+    lines.push_back(line);
+  return lines;
+}
+
+// The lines the list reader gives for `text`, through a file and small blocks.
+std::vector<std::string> readerLines(std::string_view text, const std::string& path,
+                                     std::size_t capacity) {
+  {
+    platform::File out;
+    out.open(path, platform::OpenMode::CreateTruncate);
+    out.writeAll(text);
+  }
+  platform::File in;
+  in.open(path, platform::OpenMode::Read);
+  mescopy::ListReader reader(in, capacity);
+  std::vector<std::string> lines;
+  for (std::string line; reader.next(line);) lines.push_back(line);
+  platform::removeFile(path);
+  return lines;
+}
+
+mescopy::NextLine linesOf(const std::vector<std::string>& lines, std::size_t& next) {
+  return [&lines, &next](std::string& line) {
+    if (next >= lines.size())
+      return false;
+    line = lines[next++];
+    return true;
   };
 }
 
@@ -32,15 +67,21 @@ mescopy::NextLine linesOf(std::string_view text, std::size_t& at) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   std::size_t split = input.find('\0');
-  std::string_view title = input.substr(0, split);
-  std::string_view dataFile =
+  std::string_view titleText = input.substr(0, split);
+  std::string_view dataText =
       split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
+  std::string path = "/tmp/fuzz_mescopy_lists." + std::to_string(::getpid());
+  std::size_t capacity = 16 + size % 23;
+  std::vector<std::string> title = readerLines(titleText, path, capacity);
+  std::vector<std::string> dataLines = readerLines(dataText, path, capacity);
+  if (title != textModeLines(titleText) || dataLines != textModeLines(dataText))
+    __builtin_trap();
   for (auto selection : {mescopy::Selection::HeaderList, mescopy::Selection::ThreadList,
                          mescopy::Selection::ThreadWithReplies}) {
     for (char mark : {'C', 'D'}) {
       std::size_t titleAt = 0, dataAt = 0;
       auto table = mescopy::buildSelection(selection, linesOf(title, titleAt),
-                                           linesOf(dataFile, dataAt), mark);
+                                           linesOf(dataLines, dataAt), mark);
       if (selection != mescopy::Selection::HeaderList) {
         for (std::size_t i = 1; i < table.size(); ++i)
           if (table[i - 1].start > table[i].start)

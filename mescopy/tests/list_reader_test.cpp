@@ -7,10 +7,42 @@
 #include <vector>
 
 #include "mescopy/selection.h"
+#include "platform/file.h"
+#include "support/program_runner.h"
 
 namespace {
 
 using mescopy::SelectionEntry;
+
+// All the lines ListReader gives for `content`, read in blocks of `capacity` bytes.
+std::vector<std::string> readLines(const std::string& content, std::size_t capacity) {
+  testsupport::TempDir dir;
+  testsupport::writeFile(dir.file("list"), content);
+  platform::File file;
+  EXPECT_TRUE(file.open(dir.file("list"), platform::OpenMode::Read));
+  mescopy::ListReader reader(file, capacity);
+  std::vector<std::string> lines;
+  for (std::string line; reader.next(line);) lines.push_back(line);
+  EXPECT_FALSE(reader.failed());
+  return lines;
+}
+
+TEST(MescopyListReader, ReadsTextModeLinesWholeAcrossBlocks) {
+  std::string longLine(300, 'x');
+  // With 16-byte blocks a CR and its LF fall into different blocks, and the long line spans
+  // many; a lone CR stays in its line, and reading ends at 0x1A.
+  std::string content = "0123456789abcde\r\n" + longLine + "\r\n" + "a\rb\n" + "\r\r\n" + "last\r" +
+                        "\x1A" + "after\r\n";
+  std::vector<std::string> expected = {"0123456789abcde\n", longLine + "\n", "a\rb\n", "\r\n",
+                                       "last\r"};
+  for (std::size_t capacity : {16u, 17u, 1024u})
+    EXPECT_EQ(readLines(content, capacity), expected) << capacity;
+  EXPECT_TRUE(readLines("", 16).empty());
+  EXPECT_TRUE(readLines("\x1A"
+                        "text\r\n",
+                        16)
+                  .empty());
+}
 
 struct TitleCase {
   const char* line;
