@@ -268,4 +268,28 @@ TEST(LogfoldConfigEntry, AgingFromTheConfigurationFile) {
   EXPECT_EQ(readFile(dir.file("MES01.LOG")), log.substr(one.size()));
 }
 
+// Without LOGFOLD_CFG the file is the program's real path with ".CFG" for its extension.
+TEST(LogfoldConfigEntry, FileBesideTheProgram) {
+  TempDir dir;
+  const std::string program = dir.file("tool.bin");
+  std::filesystem::copy_file(testsupport::programPath("logfold"), program);
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  std::filesystem::create_directory(dir.file("links"));
+  std::filesystem::create_symlink(program, dir.file("links/lf"));
+  testsupport::RunOptions options;
+  options.unsetEnvironment = {"LOGFOLD_CFG"};
+  auto written = testsupport::runProgram(dir.file("links/lf"),
+                                         {dir.file("FORUM/MES01.LOG"), "-W", "S1"}, options);
+  EXPECT_EQ(written.status, 0);
+  EXPECT_EQ(readFile(dir.file("tool.CFG")), "FORUM\\MES01=S1\r\n");
+  EXPECT_FALSE(testsupport::fileExists(dir.file("links/lf.CFG")));
+  auto printed = testsupport::runProgram(program, {dir.file("FORUM/MES01.LOG"), "-R"}, options);
+  EXPECT_EQ(printed.out, "S1\r\n");
+  // An empty LOGFOLD_CFG counts as unset.
+  options.unsetEnvironment.clear();
+  options.environment = {{"LOGFOLD_CFG", ""}};
+  auto empty = testsupport::runProgram(program, {dir.file("FORUM/MES01.LOG"), "-R"}, options);
+  EXPECT_EQ(empty.out, "S1\r\n");
+}
+
 }  // namespace
