@@ -34,12 +34,14 @@ bool finishOutput(OutputFile& output) {
 }
 
 // The log, the archive and the work file must be three files: appending to the log itself, or
-// creating the work file over the archive, would destroy messages.
+// creating the work file over the archive or the log (through a link, say), would destroy
+// messages.
 bool filesAreDistinct(const RunSettings& settings, const std::string& temporaryPath) {
   return settings.logPath != settings.archivePath &&
          !platform::isSameFile(settings.logPath, settings.archivePath) &&
          temporaryPath != settings.archivePath &&
-         !platform::isSameFile(temporaryPath, settings.archivePath);
+         !platform::isSameFile(temporaryPath, settings.archivePath) &&
+         !platform::isSameFile(temporaryPath, settings.logPath);
 }
 
 bool openLogForReading(LogReader& log, const std::string& path) {

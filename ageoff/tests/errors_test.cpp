@@ -81,6 +81,17 @@ TEST(AgeoffErrors, TheArchiveMustNotBeTheLogOrTheWorkFile) {
   }
 }
 
+TEST(AgeoffErrors, AWorkFileLinkedToTheLogIsRefused) {
+  testsupport::TempDir dir;
+  testsupport::writeFile(dir.file("MES00.LOG"), kLog);
+  std::filesystem::create_symlink("MES00.LOG", dir.file("MES00.TMP"));
+  auto run = runIn(dir, {"MES00.LOG", "MES00.ALL", "H", "0"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, kSameFileOut);
+  EXPECT_EQ(testsupport::readFile(dir.file("MES00.LOG")), kLog);
+  EXPECT_FALSE(testsupport::fileExists(dir.file("MES00.ALL")));
+}
+
 // A log without an extension, in a directory whose name has a dot: the work file takes the
 // file name with ".TMP" appended, in the log's own directory.
 TEST(AgeoffWorkFile, ANameWithoutDotGetsTmpAppended) {
