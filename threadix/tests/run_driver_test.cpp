@@ -1,0 +1,179 @@
+// Whole-program tests of the threadix driver: the command line, the work files, and the exit
+// status of every way a run can fail.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+
+#include "list_fixtures.h"
+
+namespace threadix_test {
+namespace {
+
+const std::string kUsage = "threadix(v1.80) -Sort nothing ,max6550";
+
+std::vector<std::string> directoryNames(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<Message> someMessages(std::uint32_t count, bool shuffled = false) {
+  std::vector<Message> messages;
+  for (std::uint32_t n = 1; n <= count; ++n) {
+    Message message;
+    message.number = n;
+    message.reply = n > 3 && n % 3 == 0 ? n - 2 : 0;
+    messages.push_back(message);
+  }
+  if (shuffled)
+    std::shuffle(messages.begin(), messages.end(), std::mt19937(3));
+  return messages;
+}
+
+struct Workspace {
+  testsupport::TempDir dir;
+  std::string list = dir.file("LIST.TXT");
+  std::string threads = dir.file("THREAD.TXT");
+  std::string data = dir.file("THREAD.DAT");
+  std::string folder = dir.path() + "/";
+
+  explicit Workspace(const std::string& listBytes) { testsupport::writeFile(list, listBytes); }
+  std::vector<std::string> args() const { return {list, threads, data, folder}; }
+  testsupport::RunResult run(const std::vector<std::string>& args) const {
+    return testsupport::runProgram(testsupport::programPath("threadix"), args);
+  }
+  std::vector<std::string> names() const { return directoryNames(dir.path()); }
+};
+
+TEST(ThreadixDriver, WrongArgumentCountsPrintTheUsageText) {
+  Workspace space(plainList(someMessages(2)));
+  std::vector<std::vector<std::string>> cases = {
+      {},
+      {space.list, space.threads, space.data},
+      {space.list, space.threads, space.data, space.folder, "1", "extra"},
+      {"-S", space.list, space.threads, space.data},
+      {"-S", space.list, space.threads, space.data, space.folder, "1", "extra"},
+  };
+  for (const auto& args : cases) {
+    testsupport::RunResult result = space.run(args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, kUsage);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(space.names(), std::vector<std::string>{"LIST.TXT"});
+  }
+}
+
+TEST(ThreadixDriver, AFirstArgumentBeginningWithASlashIsAPath) {
+  Workspace space(plainList(someMessages(4)));
+  std::vector<std::string> args = space.args();
+  args.push_back("4");  // five arguments: the fifth is the thread number
+  ASSERT_EQ(args[0].front(), '/');
+  testsupport::RunResult result = space.run(args);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(splitLines(testsupport::readFile(space.threads)).size(), 2u);
+}
+
+TEST(ThreadixDriver, CompletedRunRemovesItsWorkFiles) {
+  Workspace space(plainList(someMessages(5000, true)));
+  // Stale work files of an earlier run are replaced, not read.
+  testsupport::writeFile(space.dir.file("_TMP_T.DAT"), std::string(100000, '\x07'));
+  testsupport::writeFile(space.dir.file("_TMP_A.DAT"), std::string(100000, '\x01'));
+  testsupport::RunResult result = space.run(space.args());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(space.names(), (std::vector<std::string>{"LIST.TXT", "THREAD.DAT", "THREAD.TXT"}));
+  EXPECT_EQ(splitLines(testsupport::readFile(space.threads)).size(), 5001u);
+}
+
+TEST(ThreadixDriver, WorkFolderIsAPrefixPutBeforeTheWorkFileNames) {
+  Workspace space(plainList(someMessages(3)));
+  std::vector<std::string> args = space.args();
+  args[3] = space.dir.file("missing/");
+  EXPECT_EQ(space.run(args).status, 1);
+  args[3] = space.dir.file("missing");  // no separator: work files named missing_TMP_T.DAT
+  EXPECT_EQ(space.run(args).status, 0);
+  EXPECT_EQ(space.names(), (std::vector<std::string>{"LIST.TXT", "THREAD.DAT", "THREAD.TXT"}));
+}
+
+TEST(ThreadixDriver, ExistingOutputsAreReplaced) {
+  Workspace space(plainList(someMessages(2)));
+  testsupport::writeFile(space.threads, std::string(5000, 'x'));
+  testsupport::writeFile(space.data, std::string(5000, 'y'));
+  ASSERT_EQ(space.run(space.args()).status, 0);
+  EXPECT_EQ(splitLines(testsupport::readFile(space.threads)).size(), 3u);
+  EXPECT_EQ(testsupport::readFile(space.data).size(), 2u + 2 * 29u);
+}
+
+TEST(ThreadixDriver, FailuresEndWithStatus1AndLeaveNoFilesBehind) {
+  struct Case {
+    const char* what;
+    std::string list;
+    int argument;  // which argument to replace (-1: none)
+    std::string replacement;
+  };
+  std::string good = plainList(someMessages(3));
+  std::string preamble(4000, 'p');
+  std::vector<Case> cases = {
+      {"missing header list", good, 0, "NO-SUCH-LIST"},
+      {"header list is a directory", good, 0, "."},
+      {"no header line", preamble + "\r\n" + good, -1, ""},
+      {"empty header list", "", -1, ""},
+      {"thread list cannot be created", good, 1, "missing/THREAD.TXT"},
+      {"data file cannot be created", good, 2, "missing/THREAD.DAT"},
+      {"thread list is a directory", good, 1, "sub"},
+  };
+  for (const Case& c : cases) {
+    Workspace space(c.list);
+    std::filesystem::create_directory(space.dir.file("sub"));
+    std::vector<std::string> args = space.args();
+    if (c.argument >= 0)
+      args[static_cast<std::size_t>(c.argument)] = space.dir.file(c.replacement);
+    testsupport::RunResult result = space.run(args);
+    EXPECT_EQ(result.status, 1) << c.what;
+    EXPECT_EQ(result.out, "") << c.what;
+    EXPECT_EQ(space.names(), (std::vector<std::string>{"LIST.TXT", "sub"})) << c.what;
+  }
+}
+
+TEST(ThreadixDriver, TooLongAListIsRefusedBeforeAnyOutput) {
+  std::string list = listFirstLine() + plainListLine(0, someMessages(1)[0]);
+  for (int i = 0; i < 99999; ++i) list += "-\r\n";
+  list += plainListLine(100, someMessages(2)[1]) + listClosingLine(200);
+  Workspace space(list);
+  testsupport::RunResult result = space.run(space.args());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("threadix:"), std::string::npos);
+  EXPECT_EQ(space.names(), std::vector<std::string>{"LIST.TXT"});
+}
+
+TEST(ThreadixDriver, EveryFailedWriteEndsWithStatus1) {
+  // Shuffled and beyond 4607 headers: writes of the spill file while building and sorting,
+  // of the walk file, and of both outputs.
+  std::string list = plainList(someMessages(4800, true));
+  Workspace reference(list);
+  ASSERT_EQ(reference.run(reference.args()).status, 0);
+  int failures = 0;
+  for (int k = 1;; ++k) {
+    Workspace space(list);
+    bool injected = false;
+    testsupport::RunResult result = testsupport::runWithFault(testsupport::programPath("threadix"),
+                                                              space.args(), "write", k, injected);
+    if (!injected) {
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(testsupport::readFile(space.threads), testsupport::readFile(reference.threads));
+      EXPECT_EQ(testsupport::readFile(space.data), testsupport::readFile(reference.data));
+      break;
+    }
+    ++failures;
+    EXPECT_EQ(result.status, 1) << "write " << k;
+    EXPECT_EQ(space.names(), std::vector<std::string>{"LIST.TXT"}) << "write " << k;
+  }
+  EXPECT_GT(failures, 100);
+}
+
+}  // namespace
+}  // namespace threadix_test
