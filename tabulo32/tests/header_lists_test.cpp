@@ -2,6 +2,8 @@
 // offsets are known.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "log_fixture.h"
 
 namespace {
@@ -229,6 +231,77 @@ TEST(Tabulo32HList, PassesOverLinesThatAreNoHeaders) {
   auto run = listLog(log.bytes, "-th");
   EXPECT_EQ(run.list, kFirstLine + offset8(ok) + " 006     01/02 12:34 ABC01234 ok\r\n" +
                           closingLine(log.bytes.size()));
+}
+
+}  // namespace
+
+namespace {
+
+struct ManifestEntry {
+  std::uint64_t number;
+  std::uint64_t headerOffset;
+  std::uint64_t endOffset;
+};
+
+// Generates a log with loggen and reads its manifest ("number header_offset end_offset").
+std::vector<ManifestEntry> generate(const TempDir& dir, std::vector<std::string> args) {
+  args.insert(args.end(), {"--out", dir.file("MES.LOG"), "--index", dir.file("INDEX")});
+  auto result = testsupport::runProgram(testsupport::programPath("loggen"), args);
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::vector<ManifestEntry> entries;
+  std::istringstream manifest(readFile(dir.file("INDEX")));
+  ManifestEntry entry;
+  while (manifest >> entry.number >> entry.headerOffset >> entry.endOffset)
+    entries.push_back(entry);
+  return entries;
+}
+
+// Each list line's offset, and the number in its columns 9-13 (type m) or 9-11 (type h).
+std::vector<std::pair<std::uint64_t, std::uint64_t>> listedMessages(const std::string& list,
+                                                                    std::size_t numberWidth) {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> listed;
+  std::istringstream lines(list);
+  std::string line;
+  std::getline(lines, line);  // the first line
+  while (std::getline(lines, line)) {
+    if (line.size() > 9 + numberWidth && line[9] != '\x81')
+      listed.emplace_back(std::stoull(line.substr(0, 8)), std::stoull(line.substr(9, numberWidth)));
+  }
+  return listed;
+}
+
+TEST(Tabulo32GeneratedLogs, ListEveryMessageAtItsTrueOffset) {
+  struct Case {
+    std::vector<std::string> loggenArgs;
+    std::string type;
+    std::size_t numberWidth;
+  };
+  const Case cases[] = {
+      {{"--layout", "plain", "--count", "400", "--reply-every", "3", "--plain-form2-every", "4",
+        "--banner", "--markers", "--long-line-every", "7", "--long-line-bytes", "3000"},
+       "-tm",
+       5},
+      {{"--layout", "plain", "--count", "50", "--first", "99980", "--plain-form", "5"}, "-tm", 5},
+      {{"--layout", "h", "--count", "300", "--reply-every", "2", "--banner", "--markers"},
+       "-th",
+       3},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    auto manifest = generate(dir, c.loggenArgs);
+    ASSERT_FALSE(manifest.empty());
+    auto run = runTabulo({c.type + " -I" + dir.file("MES.LOG") + " -O" + dir.file("LIST")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string list = readFile(dir.file("LIST"));
+    auto listed = listedMessages(list, c.numberWidth);
+    ASSERT_EQ(listed.size(), manifest.size()) << c.type;
+    for (std::size_t i = 0; i < manifest.size(); ++i) {
+      EXPECT_EQ(listed[i].first, manifest[i].headerOffset) << c.type << " message " << i;
+      EXPECT_EQ(listed[i].second, manifest[i].number % 100000) << c.type << " message " << i;
+    }
+    std::string log = readFile(dir.file("MES.LOG"));
+    EXPECT_TRUE(list.ends_with(closingLine(log.size()))) << c.type;
+  }
 }
 
 }  // namespace
