@@ -39,11 +39,11 @@ bool openInputs(char** argv, Inputs& inputs) {
 
 // Reads the mark table; returns 0, or the exit status after reporting the failure.
 int buildTable(char** argv, Inputs& inputs, std::vector<MarkEntry>& table) {
-  ListReader sourceList(inputs.sourceList);
-  platform::TextReader sourceData(inputs.sourceData);
+  TextFile sourceList(inputs.sourceList);
+  TextFile sourceData(inputs.sourceData);
   TableResult result =
-      readMarkTable([&sourceList](std::string& line) { return sourceList.next(line); },
-                    [&sourceData] { return sourceData.get(); }, table);
+      readMarkTable([&sourceList](std::string& line) { return sourceList.nextLine(line); },
+                    [&sourceData] { return sourceData.nextByte(); }, table);
   if (sourceList.failed()) {
     report(Message::CantRead, argv[2]);
     return kStatusFileFailed;
@@ -74,9 +74,9 @@ int writeMarkedList(int argc, char** argv, Inputs& inputs, const std::vector<Mar
   } else {
     openStandardOutput(output);
   }
-  ListReader target(inputs.targetList);
+  TextFile target(inputs.targetList);
   bool written =
-      markList([&target](std::string& line) { return target.next(line); },
+      markList([&target](std::string& line) { return target.nextLine(line); },
                [&output](std::string_view line) { return writeLine(output, line); }, table, layout);
   if (target.failed()) {
     abandonOutput(output);

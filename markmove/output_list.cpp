@@ -29,7 +29,7 @@ bool createWorkFile(OutputList& output) {
 void openStandardOutput(OutputList& output) {
   output.toStandardOutput = true;
   output.file = platform::File::borrow(1);
-  output.writer = std::make_unique<platform::TextWriter>(output.file);
+  output.writer = std::make_unique<platform::BufferedWriter>(output.file);
 }
 
 bool openOutputFile(OutputList& output, const std::string& path) {
@@ -41,11 +41,16 @@ bool openOutputFile(OutputList& output, const std::string& path) {
                               : createWorkFile(output);
   if (!opened)
     return false;
-  output.writer = std::make_unique<platform::TextWriter>(output.file);
+  output.writer = std::make_unique<platform::BufferedWriter>(output.file);
   return true;
 }
 
 bool writeLine(OutputList& output, std::string_view line) {
+  // A line holds one LF at most, at its end.
+  if (!line.empty() && line.back() == '\n') {
+    output.writer->put(line.substr(0, line.size() - 1));
+    return output.writer->put(std::string_view("\r\n"));
+  }
   return output.writer->put(line);
 }
 
@@ -56,7 +61,7 @@ bool finishOutput(OutputList& output) {
   if (output.direct)
     return output.file.close() && written;
   // An old list is only replaced by one that is already on the disk.
-  written = written && output.file.sync() && output.file.close();
+  written = written && (!output.targetExisted || output.file.sync()) && output.file.close();
   written =
       written && (output.targetExisted ? platform::replaceFile(output.workPath, output.target)
                                        : platform::renameFile(output.workPath, output.target));

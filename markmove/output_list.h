@@ -1,7 +1,8 @@
 // The output list: standard output, or a file that appears under its name only once it is
-// complete. The lines go to a work file beside the target, which is synced and renamed over
-// the target at the end, so a failed run leaves an old output list as it was, or no file. A
-// target that is not a regular file (a device, a pipe) is written directly.
+// complete. The lines go to a work file beside the target, which is renamed to the target's
+// name at the end (synced to disk first when it replaces an old file), so a failed run leaves an
+// old output list as it was, or no file. A target that is not a regular file (a device, a pipe) is
+// written directly.
 #pragma once
 
 #include <memory>
@@ -20,13 +21,13 @@ struct OutputList {
   std::string workPath;
   bool targetExisted = false;
   platform::File file;
-  std::unique_ptr<platform::TextWriter> writer;  // LF written as CR LF
+  std::unique_ptr<platform::BufferedWriter> writer;
 };
 
 void openStandardOutput(OutputList& output);
 // False when the work file (or a device target) cannot be opened.
 bool openOutputFile(OutputList& output, const std::string& path);
-// Writes one line; false once any write has failed.
+// Writes one line, its LF as CR LF (text mode); false once any write has failed.
 bool writeLine(OutputList& output, std::string_view line);
 // Flushes, syncs, closes and renames; false (with the work file removed) on any failure.
 bool finishOutput(OutputList& output);

@@ -1,7 +1,9 @@
 // Fuzzes the readers of the source list, the source data and the target list: the input is
-// split at zero bytes into the three files, read as text mode reads them, and the marks are
-// carried over in both modes. The output must have the target's lines, each changed at most
-// in its mark column and never in its line end.
+// split at zero bytes into the three files. The file reader must give the lines and bytes
+// that text mode gives; then the marks are carried over in both modes, and the output must
+// have the target's lines, each changed at most in its mark column and never in its line end.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +12,9 @@
 
 #include "markmove/list_marker.h"
 #include "markmove/mark_table.h"
+#include "markmove/source_reader.h"
+#include "platform/file.h"
+#include "platform/filesystem.h"
 
 namespace {
 
@@ -43,10 +48,37 @@ std::string_view part(std::string_view& rest) {
   return piece;
 }
 
+// What the file reader gives for `text`: its lines, and its bytes read one by one.
+void readThroughFile(std::string_view text, std::size_t capacity, std::string& lines,
+                     std::string& bytes) {
+  std::string path = "/tmp/fuzz_markmove_lists." + std::to_string(::getpid());
+  {
+    platform::File out;
+    out.open(path, platform::OpenMode::CreateTruncate);
+    out.writeAll(text);
+  }
+  platform::File in;
+  in.open(path, platform::OpenMode::Read);
+  markmove::TextFile byLine(in, capacity);
+  for (std::string line; byLine.nextLine(line);) lines += line;
+  in.seek(0, platform::SeekFrom::Start);
+  markmove::TextFile byByte(in, capacity);
+  for (int byte; (byte = byByte.nextByte()) >= 0;) bytes += static_cast<char>(byte);
+  platform::removeFile(path);
+}
+
+void checkReader(std::string_view text, std::size_t capacity) {
+  std::string lines, bytes;
+  readThroughFile(text, capacity, lines, bytes);
+  if (lines != textMode(text) || bytes != text.substr(0, text.find('\x1A')))
+    __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view rest(reinterpret_cast<const char*>(data), size);
+  checkReader(rest, 16 + size % 19);
   std::string source = textMode(part(rest));
   std::string sourceData = textMode(part(rest));
   std::string target = textMode(rest);
