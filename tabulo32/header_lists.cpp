@@ -5,6 +5,7 @@
 #include "tabulo32/header_lists.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -28,12 +29,35 @@ constexpr std::string_view kFirstLine =
 constexpr std::string_view kFullWidthDash = "\x81\x7c";
 constexpr int kClosingDashes = 35;
 
-void appendBytes(std::string& out, Line bytes) {
+// One list line under construction. A line holds at most an offset, a few fixed fields and
+// 298 bytes of a header, so the fixed capacity is never reached; appends beyond it would be
+// cut, never written past the end.
+struct ListLine {
+  std::array<char, 512> bytes;
+  std::size_t length = 0;
+
+  void append(const char* data, std::size_t count) {
+    count = std::min(count, bytes.size() - length);
+    std::memcpy(bytes.data() + length, data, count);
+    length += count;
+  }
+  void append(std::string_view text) { append(text.data(), text.size()); }
+  void append(std::size_t count, char byte) {
+    count = std::min(count, bytes.size() - length);
+    std::memset(bytes.data() + length, byte, count);
+    length += count;
+  }
+  void push_back(char byte) { append(1, byte); }
+  void clear() { length = 0; }
+  std::string_view view() const { return {bytes.data(), length}; }
+};
+
+void appendBytes(ListLine& out, Line bytes) {
   out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 // value in decimal with leading zeros to at least width digits.
-void appendPadded(std::string& out, std::uint64_t value, std::size_t width) {
+void appendPadded(ListLine& out, std::uint64_t value, std::size_t width) {
   char digits[24];
   auto result = std::to_chars(digits, digits + sizeof digits, value);
   std::size_t length = static_cast<std::size_t>(result.ptr - digits);
@@ -43,12 +67,12 @@ void appendPadded(std::string& out, std::uint64_t value, std::size_t width) {
 }
 
 // A message number as the lists print it: unsigned, at least width digits.
-void appendNumber(std::string& out, std::int32_t value, std::size_t width) {
+void appendNumber(ListLine& out, std::int32_t value, std::size_t width) {
   appendPadded(out, static_cast<std::uint32_t>(value), width);
 }
 
 // The columns [begin, end) of a line's text; columns past the text are shown as spaces.
-void appendColumns(std::string& out, Line text, std::size_t begin, std::size_t end) {
+void appendColumns(ListLine& out, Line text, std::size_t begin, std::size_t end) {
   std::size_t present = text.size() > begin ? std::min(end, text.size()) - begin : 0;
   if (present > 0)
     appendBytes(out, text.subspan(begin, present));
@@ -70,17 +94,17 @@ Line holdHeader(Line text, LineBuffer& held) {
 }
 
 // The header's text from column to its end, then the line end.
-void appendTail(std::string& out, Line text, std::size_t column) {
+void appendTail(ListLine& out, Line text, std::size_t column) {
   if (column < text.size())
     appendBytes(out, text.subspan(column));
   out.push_back('\n');
 }
 
-void writeLine(TextOutput& output, const std::string& line) {
-  output.put(std::string_view(line));
+void writeLine(TextOutput& output, const ListLine& line) {
+  output.put(line.view());
 }
 
-void appendOffsetAndMark(std::string& out, std::uint64_t offset, std::int32_t number,
+void appendOffsetAndMark(ListLine& out, std::uint64_t offset, std::int32_t number,
                          const CallSettings& settings) {
   appendPadded(out, offset, 8);
   out.push_back(number > settings.markLimit ? '*' : ' ');
@@ -88,7 +112,7 @@ void appendOffsetAndMark(std::string& out, std::uint64_t offset, std::int32_t nu
 
 // A three-digit header: the name at columns 20-35 and the text from 38 when column 8 is a
 // space, else the name at 18-33 and the text from 35.
-void formatThreeDigitLine(std::string& out, std::uint64_t offset, Line header, Line dateLine,
+void formatThreeDigitLine(ListLine& out, std::uint64_t offset, Line header, Line dateLine,
                           const CallSettings& settings) {
   std::int32_t number = plainHeaderNumber(header, false);
   std::int32_t reply = fieldNumber(dateLine, 23, 28);
@@ -110,7 +134,7 @@ void formatThreeDigitLine(std::string& out, std::uint64_t offset, Line header, L
 }
 
 // A five-digit header: its columns 0-4 and the date line's reply columns 23-27 as they are.
-void formatFiveDigitLine(std::string& out, std::uint64_t offset, Line header, Line dateLine,
+void formatFiveDigitLine(ListLine& out, std::uint64_t offset, Line header, Line dateLine,
                          const CallSettings& settings) {
   appendOffsetAndMark(out, offset, plainHeaderNumber(header, true), settings);
   appendColumns(out, header, 0, 5);
@@ -127,7 +151,7 @@ void writeFirstLine(TextOutput& output) {
 }
 
 void writeClosingLine(TextOutput& output, std::uint64_t listEnd) {
-  std::string line;
+  ListLine line;
   appendPadded(line, listEnd, 8);
   line.push_back(' ');
   for (int i = 0; i < kClosingDashes; ++i) line.append(kFullWidthDash);
@@ -139,7 +163,7 @@ std::uint64_t writePlainList(LineReader& reader, TextOutput& output, const CallS
   writeFirstLine(output);
   LineBuffer spill;
   LineBuffer held;
-  std::string listLine;
+  ListLine listLine;
   bool started = false;
   std::int32_t listed = 0;
   for (;;) {
@@ -208,8 +232,7 @@ std::int32_t bodyReference(Line text) {
   return 0;
 }
 
-void formatHLayoutLine(std::string& out, std::uint64_t offset, Line header,
-                       std::int32_t reference) {
+void formatHLayoutLine(ListLine& out, std::uint64_t offset, Line header, std::int32_t reference) {
   appendPadded(out, offset, 8);
   out.push_back(' ');
   appendColumns(out, header, 0, 3);
@@ -237,7 +260,7 @@ std::uint64_t writeHLayoutList(LineReader& reader, TextOutput& output,
   int current = 0;
   bool pending = false;  // held[current] is a header met while looking for a reference
   std::uint64_t pendingOffset = 0;
-  std::string listLine;
+  ListLine listLine;
   for (;;) {
     std::uint64_t offset;
     Line headerText;
