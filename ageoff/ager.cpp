@@ -60,11 +60,31 @@ bool copyOneMessage(Layout layout, Line& line, LogReader& log, platform::Buffere
   return true;
 }
 
+bool startsMessage(Layout layout, std::span<const unsigned char> line) {
+  switch (layout) {
+    case Layout::plain:
+      return isPlainStart(line);
+    case Layout::h:
+      return isHHeader(line);
+    case Layout::m:
+      return classifyMHeader(line) != MHeader::none;
+  }
+  return true;
+}
+
 bool moveMessages(Layout layout, std::int64_t toMove, Line& line, LogReader& log,
                   platform::BufferedWriter& archive) {
   bool failed = layout == Layout::h && writeText(archive, kBlankLine);
   for (std::int64_t moved = 0; moved < toMove && !failed; ++moved)
     failed = copyOneMessage(layout, line, log, archive);
+  // When the log ended inside the last moved message, a last line without a line end is still
+  // in the current line: it is that message's text, not the start of one that stays, so it goes
+  // to the archive with the message instead of standing alone in the rewritten log.
+  if (!failed && layout != Layout::plain && toMove > 0 && log.endFlag &&
+      !startsMessage(layout, line.view())) {
+    failed = writeUnterminatedLine(archive, line);
+    line.clear();
+  }
   return failed;
 }
 
@@ -86,18 +106,6 @@ bool writeRemainingLog(Layout layout, Line& line, LogReader& log, platform::Buff
   failed = writeLine(out, line) || failed;
   line.clear();
   return copyRemainingBytes(log, out) || failed;
-}
-
-bool startsMessage(Layout layout, std::span<const unsigned char> line) {
-  switch (layout) {
-    case Layout::plain:
-      return isPlainStart(line);
-    case Layout::h:
-      return isHHeader(line);
-    case Layout::m:
-      return classifyMHeader(line) != MHeader::none;
-  }
-  return true;
 }
 
 // Whether a (short) rewritten log still holds the start of a message. A file that cannot be

@@ -45,6 +45,16 @@ void nextPlainStart(Line& line, LogReader& log) {
   recordMessageKey(line, log.key);
 }
 
+bool writeUnterminatedLine(platform::BufferedWriter& out, const Line& line) {
+  std::span<const unsigned char> text = line.view();
+  if (!text.empty() && text.back() == kEndOfFileMark)
+    text = text.first(text.size() - 1);
+  if (text.empty())
+    return out.failed();
+  bool failed = writeBytes(out, text);
+  return writeText(out, kBlankLine) || failed;
+}
+
 bool copyPlainMessage(Line& line, LogReader& log, platform::BufferedWriter& out) {
   bool failed = false;
   nextPlainStart(line, log);
@@ -52,6 +62,8 @@ bool copyPlainMessage(Line& line, LogReader& log, platform::BufferedWriter& out)
     failed = writeLine(out, line) || failed;
     readLine(log, line);
   }
+  if (log.endFlag)
+    failed = writeUnterminatedLine(out, line) || failed;
   return writeText(out, kBlankLine) || failed;
 }
 

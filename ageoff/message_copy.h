@@ -4,6 +4,9 @@
 // Every procedure works on the shared current line: it starts from what the previous one left
 // in it and leaves there the line it stopped at. Each returns the write-failure flag, the OR
 // of the results of all its writes.
+//
+// A last line without a line end inside a plain message is copied with that message (and a
+// CR LF); left behind, it would be dropped when the rest of the log is rewritten.
 #pragma once
 
 #include "ageoff/line.h"
@@ -15,6 +18,7 @@ namespace ageoff {
 inline constexpr std::string_view kBlankLine = "\r\n";
 inline constexpr std::string_view kPromptPrefix = "HP>";
 inline constexpr std::string_view kClosingPrompt = "HP>";
+inline constexpr unsigned char kEndOfFileMark = 0x1a;
 // "◆該当するメッセージはありません◆" (there is no message to show) and CR LF.
 inline constexpr std::string_view kNoMessageNotice =
     "\x81\x9f\x8a\x59\x93\x96\x82\xb7\x82\xe9\x83\x81\x83\x62\x83\x5a\x81\x5b\x83\x57\x82\xcd"
@@ -36,5 +40,11 @@ bool beginPlainRest(Line& line, LogReader& log, platform::BufferedWriter& out);
 bool copyHRest(Line& line, LogReader& log, platform::BufferedWriter& out);
 
 bool writeText(platform::BufferedWriter& out, std::string_view text);
+
+// A last line of the log without a line end, left where the end of the log stopped a copy,
+// belongs to the message being copied: writes it with a CR LF, so that what is appended to the
+// archive later starts on a line of its own. An end-of-file mark (0x1A) at its end is not text
+// and is left out; a line that is nothing but the mark writes nothing.
+bool writeUnterminatedLine(platform::BufferedWriter& out, const Line& line);
 
 }  // namespace ageoff

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,11 @@ struct CompareCase {
   DateOrder expected;
 };
 
+// Test output names a row by its description.
+void PrintTo(const CompareCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
 class AgeoffCompareDate : public testing::TestWithParam<CompareCase> {};
 
 TEST_P(AgeoffCompareDate, PlacesTheYearNearTheThreshold) {
@@ -97,6 +103,11 @@ struct OptionCase {
   std::int64_t keepCount;
   std::int64_t threshold;
 };
+
+// Test output names a row by its description.
+void PrintTo(const OptionCase& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class AgeoffOptions : public testing::TestWithParam<OptionCase> {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ struct FaultCase {
 std::string plainWithPassage(const std::string& key, const std::string& date) {
   return plainStart(key) + plainDateLine("01", date) + kPassageStart + "saved" + kPassageEnd +
          "\r\n" + kTerminator;
+}
+
+// Test output names a row by its description.
+void PrintTo(const FaultCase& row, std::ostream* out) {
+  *out << row.name;
 }
 
 class AgeoffFaults : public testing::TestWithParam<FaultCase> {};

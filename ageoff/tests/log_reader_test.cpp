@@ -134,9 +134,19 @@ TEST(AgeoffCopyPlainMessage, SkipsLinesBeforeTheStartAndTurnsTheTerminatorIntoAB
   EXPECT_EQ(result.current, ageoff_test::kTerminator);
 }
 
-TEST(AgeoffCopyPlainMessage, APartialLastLineIsNotWritten) {
+TEST(AgeoffCopyPlainMessage, ALastLineWithoutLineEndGoesWithItsMessage) {
   auto result = copyOnce("123/x\r\nbody\r\ntail", ageoff::copyPlainMessage);
-  EXPECT_EQ(result.written, "123/x\r\nbody\r\n\r\n");
+  EXPECT_EQ(result.written, "123/x\r\nbody\r\ntail\r\n\r\n");
+  EXPECT_EQ(copyOnce("123/x\r\nbody\r\n\x1a", ageoff::copyPlainMessage).written,
+            "123/x\r\nbody\r\n\r\n");
+  EXPECT_EQ(copyOnce("123/x\r\nbody\r\ntail\x1a", ageoff::copyPlainMessage).written,
+            "123/x\r\nbody\r\ntail\r\n\r\n");
+}
+
+TEST(AgeoffCopyHMessage, APartialLastLineStaysTheCurrentLine) {
+  std::string message = ageoff_test::hMessage(1, "98/12/01");
+  auto result = copyOnce(message + "tail", ageoff::copyHMessage);
+  EXPECT_EQ(result.written, message);
   EXPECT_EQ(result.current, "tail");
 }
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,6 +35,11 @@ struct PassageCase {
   std::string log;
   std::map<std::string, std::string> files;  // passage files expected beside the archive
 };
+
+// Test output names a row by its description.
+void PrintTo(const PassageCase& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class AgeoffPassages : public testing::TestWithParam<PassageCase> {};
 

@@ -2,6 +2,7 @@
 // relative to the real date.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ struct DefaultsCase {
   std::vector<std::string> extraOptions;
   int moved;
 };
+
+// Test output names a row by its description.
+void PrintTo(const DefaultsCase& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class AgeoffDefaults : public testing::TestWithParam<DefaultsCase> {};
 

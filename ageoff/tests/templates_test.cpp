@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "fixtures.h"
@@ -21,6 +22,11 @@ struct MatchCase {
   std::string pattern;
   bool matches;
 };
+
+// Test output names a row by its description.
+void PrintTo(const MatchCase& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class AgeoffMatchTemplate : public testing::TestWithParam<MatchCase> {};
 
@@ -68,6 +74,11 @@ struct MCase {
   std::string line;
   MHeader expected;
 };
+
+// Test output names a row by its description.
+void PrintTo(const MCase& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class AgeoffClassifyM : public testing::TestWithParam<MCase> {};
 
