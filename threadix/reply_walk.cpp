@@ -4,6 +4,12 @@
 // Every search is a forward scan of the table from a start slot. A count of the replies still
 // unlisted under each number lets a search stop as soon as nothing is left for it to find,
 // which is where a scan to the end of the table would have listed nothing more either.
+//
+// In a table whose numbers ascend (every sorted table), the replies a search finds are exactly
+// the messages that name its number as their parent and carry a higher number, in ascending
+// order; there an index by number (the slot of each number and the replies to it) takes the
+// search straight to them. Indexes by number have a fixed size, since numbers have at most
+// five digits.
 #include "reply_walk.h"
 
 #include <vector>
@@ -16,11 +22,20 @@ namespace {
 
 constexpr std::size_t kWalkBufferBytes = 1024;
 
+// Replies by number, for tables whose numbers ascend.
+struct ReplyIndex {
+  bool usable = false;
+  std::vector<std::uint32_t> slotOf;      // slot + 1 of each number; 0: not in the table
+  std::vector<std::uint32_t> firstReply;  // the lowest number replying to each number
+  std::vector<std::uint32_t> nextReply;   // the next higher number replying to the same parent
+};
+
 struct Walk {
   HeaderTable& table;
   platform::BufferedWriter out;
   std::vector<std::uint32_t> unlistedReplies = std::vector<std::uint32_t>(kNumberLimit, 0);
   std::vector<bool> descendants = std::vector<bool>(kNumberLimit, false);
+  ReplyIndex index = {};
 };
 
 void countReplies(Walk& walk) {
@@ -31,7 +46,44 @@ void countReplies(Walk& walk) {
   }
 }
 
+// Builds the index when the table's numbers ascend from slot to slot.
+void indexReplies(Walk& walk) {
+  ReplyIndex& index = walk.index;
+  index.slotOf.assign(kNumberLimit, 0);
+  index.firstReply.assign(kNumberLimit, 0);
+  index.nextReply.assign(kNumberLimit, 0);
+  std::vector<std::uint32_t> lastReply(kNumberLimit, 0);
+  std::uint32_t previous = 0;
+  for (std::uint32_t slot = 0; slot < walk.table.count && !walk.table.failed; ++slot) {
+    HeaderRecord record = slotRecord(walk.table, slot);
+    if (isEmpty(record))
+      continue;
+    if (record.number <= previous || record.number >= kNumberLimit) {
+      index = ReplyIndex{};
+      return;
+    }
+    previous = record.number;
+    index.slotOf[record.number] = slot + 1;
+    if (record.parent == 0 || record.parent >= kNumberLimit)
+      continue;
+    if (lastReply[record.parent] == 0)
+      index.firstReply[record.parent] = record.number;
+    else
+      index.nextReply[lastReply[record.parent]] = record.number;
+    lastReply[record.parent] = record.number;
+  }
+  index.usable = !walk.table.failed;
+}
+
+void prepareWalk(Walk& walk) {
+  indexReplies(walk);
+  if (!walk.index.usable)
+    countReplies(walk);
+}
+
 bool repliesLeft(const Walk& walk, std::uint32_t number) {
+  if (walk.index.usable)
+    return true;
   return number < kNumberLimit && walk.unlistedReplies[number] != 0;
 }
 
@@ -44,7 +96,7 @@ void listSlot(Walk& walk, std::uint32_t slot, const HeaderRecord& record, unsign
   encodeEntry(entry, bytes);
   walk.out.put(bytes);
   emptySlot(walk.table, slot);
-  if (record.parent != 0 && record.parent < kNumberLimit)
+  if (!walk.index.usable && record.parent != 0 && record.parent < kNumberLimit)
     --walk.unlistedReplies[record.parent];
 }
 
@@ -70,8 +122,35 @@ void collectDescendants(Walk& walk, std::uint32_t start, std::uint32_t number) {
   for (std::uint32_t member : members) walk.descendants[member] = false;
 }
 
+void listReplies(Walk& walk, std::uint32_t start, std::uint32_t parent, unsigned level);
+
+void listReply(Walk& walk, std::uint32_t slot, const HeaderRecord& record, unsigned level) {
+  listSlot(walk, slot, record, level);
+  if (level < kMaxNesting)
+    listReplies(walk, slot + 1, record.number, level + 1);
+  else
+    collectDescendants(walk, slot + 1, record.number);
+}
+
+// The replies to `parent` with higher numbers, from the index.
+void listIndexedReplies(Walk& walk, std::uint32_t parent, unsigned level) {
+  for (std::uint32_t reply = walk.index.firstReply[parent]; reply != 0 && !walk.table.failed;
+       reply = walk.index.nextReply[reply]) {
+    if (reply <= parent)
+      continue;
+    std::uint32_t slot = walk.index.slotOf[reply] - 1;
+    HeaderRecord record = slotRecord(walk.table, slot);
+    if (!isEmpty(record))
+      listReply(walk, slot, record, level);
+  }
+}
+
 // Lists depth-first the replies to `parent` found from slot `start` on, at `level`.
 void listReplies(Walk& walk, std::uint32_t start, std::uint32_t parent, unsigned level) {
+  if (walk.index.usable) {
+    listIndexedReplies(walk, parent, level);
+    return;
+  }
   for (std::uint32_t slot = start; slot < walk.table.count; ++slot) {
     if (!repliesLeft(walk, parent) || walk.table.failed)
       return;
@@ -79,11 +158,7 @@ void listReplies(Walk& walk, std::uint32_t start, std::uint32_t parent, unsigned
     if (isEmpty(record))
       continue;
     if (record.parent == parent) {
-      listSlot(walk, slot, record, level);
-      if (level < kMaxNesting)
-        listReplies(walk, slot + 1, record.number, level + 1);
-      else
-        collectDescendants(walk, slot + 1, record.number);
+      listReply(walk, slot, record, level);
     } else if (record.number < parent) {
       return;
     }
@@ -101,15 +176,24 @@ WalkStatus finishWalk(Walk& walk) {
   return written && !walk.table.failed ? WalkStatus::Written : WalkStatus::Failed;
 }
 
+std::optional<FoundSlot> locate(Walk& walk, std::uint32_t number) {
+  if (!walk.index.usable)
+    return findByNumber(walk.table, number);
+  if (number == 0 || number >= kNumberLimit || walk.index.slotOf[number] == 0)
+    return std::nullopt;
+  std::uint32_t slot = walk.index.slotOf[number] - 1;
+  return FoundSlot{slot, slotRecord(walk.table, slot).parent};
+}
+
 // The slot where the climb from `slot` through the parents ends: the first whose parent is
 // 0 or not in the table, or the last one before the parents would go round in a circle.
-std::uint32_t climbToThreadStart(HeaderTable& table, std::uint32_t slot, std::uint32_t number,
+std::uint32_t climbToThreadStart(Walk& walk, std::uint32_t slot, std::uint32_t number,
                                  std::uint32_t parent) {
   std::vector<bool> visited(kNumberLimit, false);
   visited[number] = true;
-  while (parent != 0) {
-    std::optional<FoundSlot> above = findByNumber(table, parent);
-    if (!above || visited[parent])
+  while (parent != 0 && parent < kNumberLimit && !visited[parent]) {
+    std::optional<FoundSlot> above = locate(walk, parent);
+    if (!above)
       break;
     visited[parent] = true;
     slot = above->slot;
@@ -147,7 +231,7 @@ std::optional<FoundSlot> findByNumber(HeaderTable& table, std::uint32_t number) 
 
 WalkStatus walkAll(HeaderTable& table, platform::File& walkFile) {
   Walk walk{table, platform::BufferedWriter(walkFile, kWalkBufferBytes)};
-  countReplies(walk);
+  prepareWalk(walk);
   for (std::uint32_t slot = 0; slot < table.count && !table.failed; ++slot) {
     HeaderRecord record = slotRecord(table, slot);
     if (!isEmpty(record))
@@ -163,11 +247,11 @@ WalkStatus walkThread(HeaderTable& table, platform::File& walkFile, std::uint32_
     return WalkStatus::Failed;
   if (!found)
     return WalkStatus::NotFound;
+  Walk walk{table, platform::BufferedWriter(walkFile, kWalkBufferBytes)};
+  prepareWalk(walk);
   std::uint32_t slot = found->slot;
   if (wholeThread && slot != 0)
-    slot = climbToThreadStart(table, slot, number, found->parent);
-  Walk walk{table, platform::BufferedWriter(walkFile, kWalkBufferBytes)};
-  countReplies(walk);
+    slot = climbToThreadStart(walk, slot, number, found->parent);
   HeaderRecord start = slotRecord(table, slot);
   if (!table.failed)
     listThread(walk, slot, start);

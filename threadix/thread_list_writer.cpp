@@ -146,14 +146,17 @@ struct HeaderBytes {
   bool failed = false;
 };
 
-bool readBlock(HeaderBytes& bytes) {
-  std::int64_t got = bytes.file.read(bytes.block);
+// The first read takes what a header line usually needs; longer lines read on in blocks.
+constexpr std::size_t kFirstRead = 256;
+
+bool readBlock(HeaderBytes& bytes, std::size_t size) {
+  std::int64_t got = bytes.file.read(std::span(bytes.block).first(size));
   if (got < 0) {
     bytes.failed = true;
     got = 0;
   }
   bytes.fill = static_cast<std::size_t>(got);
-  bytes.atEnd = bytes.fill < bytes.block.size();
+  bytes.atEnd = bytes.fill < size;
   return bytes.fill > 0;
 }
 
@@ -166,7 +169,7 @@ void startAt(HeaderBytes& bytes, std::uint64_t offset) {
     bytes.atEnd = true;
     return;
   }
-  readBlock(bytes);
+  readBlock(bytes, kFirstRead);
   bytes.headSize = std::min(bytes.fill, kHeadBytes);
   std::copy_n(bytes.block.begin(), bytes.headSize, bytes.head.begin());
 }
@@ -177,7 +180,7 @@ int byteAt(HeaderBytes& bytes, std::uint64_t index) {
     if (bytes.atEnd)
       return -1;
     bytes.blockStart += bytes.fill;
-    if (!readBlock(bytes))
+    if (!readBlock(bytes, bytes.block.size()))
       return -1;
   }
   return bytes.block[index - bytes.blockStart];
@@ -270,7 +273,10 @@ void drawCells(TreeCells& tree, unsigned level, bool laterSibling, std::string& 
       above = kBlank;
   }
   tree.cells[level] = laterSibling ? kBranch : kLastBranch;
-  for (unsigned i = 0; i <= level; ++i) line.append(tree.cells[i].begin(), tree.cells[i].end());
+  for (unsigned i = 0; i <= level; ++i) {
+    line.push_back(static_cast<char>(tree.cells[i][0]));
+    line.push_back(static_cast<char>(tree.cells[i][1]));
+  }
 }
 
 std::string threadListLine(const HeaderBytes& bytes, const LayoutColumns& columns, TreeCells& tree,
