@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/filesystem.h"
 #include "tabulo32/decimal.h"
 #include "tabulo32/messages.h"
 
@@ -35,10 +36,24 @@ void openInput(std::string_view path, CallSettings& settings, CallFiles& files) 
     reportMessage(Message::cannotOpenFile, path);
 }
 
-bool createOutput(std::string_view path, CallSettings& settings, CallFiles& files) {
+// True when -I of this call names the file that -O would truncate: creating the output
+// would destroy the log before it is read.
+bool namesAnInput(const std::string& outputPath, std::span<const std::string_view> options) {
+  for (std::string_view option : options) {
+    if (option.size() < 2 || option[0] != '-' || foldToUpper(static_cast<unsigned char>(option[1])) != 'I')
+      continue;
+    if (platform::isSameFile(outputPath, std::string(option.substr(2))))
+      return true;
+  }
+  return false;
+}
+
+bool createOutput(std::string_view path, CallSettings& settings, CallFiles& files,
+                  std::span<const std::string_view> options) {
   settings.outputPath.assign(path);
   files.output.close();
-  if (files.output.open(settings.outputPath, platform::OpenMode::CreateTruncate))
+  if (!namesAnInput(settings.outputPath, options) &&
+      files.output.open(settings.outputPath, platform::OpenMode::CreateTruncate))
     return true;
   reportMessage(Message::cannotOpenFile, path);
   return false;
@@ -52,7 +67,8 @@ void setType(std::string_view tail, CallSettings& settings) {
 }
 
 // One option; 0, or its failure code.
-int applyOption(std::string_view option, LibraryState& state, CallFiles& files) {
+int applyOption(std::string_view option, LibraryState& state, CallFiles& files,
+                std::span<const std::string_view> options) {
   if (option.empty() || option[0] != '-') {
     reportMessage(Message::notAnOption, option);
     return 3;
@@ -65,7 +81,7 @@ int applyOption(std::string_view option, LibraryState& state, CallFiles& files) 
       openInput(tail, settings, files);
       return 0;
     case 'O':
-      return createOutput(tail, settings, files) ? 0 : 1;
+      return createOutput(tail, settings, files, options) ? 0 : 1;
     case 'T':
       setType(tail, settings);
       return 0;
@@ -118,7 +134,7 @@ std::vector<std::string_view> splitCommand(std::string_view joined) {
 
 int parseOptions(std::span<const std::string_view> options, LibraryState& state, CallFiles& files) {
   for (std::string_view option : options) {
-    int code = applyOption(option, state, files);
+    int code = applyOption(option, state, files, options);
     if (code != 0)
       return code;
   }

@@ -1,5 +1,6 @@
 // The command string, the messages and the return codes, through the host program.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -127,6 +128,20 @@ TEST(Tabulo32Command, FailedOutputWritesReturnOne) {
     auto result = runTabulo({std::string("-t") + type + " -I" + dir.file("LOG") + " -O/dev/full"});
     EXPECT_EQ(result.status, 1) << type;
     EXPECT_EQ(result.err, kPrefix + kCannotOpen + ": /dev/full\r") << type;
+  }
+}
+
+TEST(Tabulo32Command, AnOutputThatIsTheInputIsRefusedAndTheLogKept) {
+  TempDir dir;
+  std::string log = threeDigitHeader("001", "N", "S") + "\r\n" + dateLine() + "\r\n";
+  writeFile(dir.file("LOG"), log);
+  ASSERT_EQ(::symlink(dir.file("LOG").c_str(), dir.file("ALIAS").c_str()), 0);
+  for (std::string command : {"-tm -I" + dir.file("LOG") + " -O" + dir.file("LOG"),
+                              "-ta -O" + dir.file("ALIAS") + " -I" + dir.file("LOG")}) {
+    auto result = runTabulo({command});
+    EXPECT_EQ(result.status, 1) << command;
+    EXPECT_NE(result.err.find(kCannotOpen), std::string::npos) << command;
+    EXPECT_EQ(readFile(dir.file("LOG")), log) << command;
   }
 }
 
