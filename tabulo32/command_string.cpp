@@ -40,7 +40,8 @@ void openInput(std::string_view path, CallSettings& settings, CallFiles& files) 
 // would destroy the log before it is read.
 bool namesAnInput(const std::string& outputPath, std::span<const std::string_view> options) {
   for (std::string_view option : options) {
-    if (option.size() < 2 || option[0] != '-' || foldToUpper(static_cast<unsigned char>(option[1])) != 'I')
+    if (option.size() < 2 || option[0] != '-' ||
+        foldToUpper(static_cast<unsigned char>(option[1])) != 'I')
       continue;
     if (platform::isSameFile(outputPath, std::string(option.substr(2))))
       return true;

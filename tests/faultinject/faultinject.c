@@ -34,19 +34,21 @@ __attribute__((constructor)) static void readSettings(void) {
     watchSync = strstr(ops, "fsync") != NULL;
     watchRename = strstr(ops, "rename") != NULL;
   }
-  if (at != NULL) failAt = strtol(at, NULL, 10);
+  if (at != NULL)
+    failAt = strtol(at, NULL, 10);
 }
 
 /* Looks up the next definition of a symbol; memcpy keeps the object-to-function pointer
  * conversion out of ISO C's way. */
-#define LOAD_REAL(pointer, name)                    \
-  do {                                              \
-    void* symbol = dlsym(RTLD_NEXT, name);          \
-    memcpy(&(pointer), &symbol, sizeof(pointer));   \
+#define LOAD_REAL(pointer, name)                  \
+  do {                                            \
+    void* symbol = dlsym(RTLD_NEXT, name);        \
+    memcpy(&(pointer), &symbol, sizeof(pointer)); \
   } while (0)
 
 static void writeReport(const char* operation) {
-  if (reportPath == NULL) return;
+  if (reportPath == NULL)
+    return;
   typedef int (*OpenFn)(const char*, int, ...);
   typedef ssize_t (*WriteFn)(int, const void*, size_t);
   OpenFn realOpen;
@@ -54,25 +56,30 @@ static void writeReport(const char* operation) {
   LOAD_REAL(realOpen, "open");
   LOAD_REAL(realWrite, "write");
   int fd = realOpen(reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return;
+  if (fd < 0)
+    return;
   char line[64];
   int length = snprintf(line, sizeof line, "%s %ld\n", operation, calls);
-  if (length > 0) realWrite(fd, line, (size_t)length);
+  if (length > 0)
+    realWrite(fd, line, (size_t)length);
   close(fd);
 }
 
 /* True when this call is the one to fail. */
 static int shouldFail(int watched, const char* operation) {
-  if (!watched || failAt <= 0) return 0;
+  if (!watched || failAt <= 0)
+    return 0;
   ++calls;
-  if (calls != failAt) return 0;
+  if (calls != failAt)
+    return 0;
   writeReport(operation);
   return 1;
 }
 
 ssize_t write(int fd, const void* buffer, size_t count) {
   static ssize_t (*real)(int, const void*, size_t);
-  if (real == NULL) LOAD_REAL(real, "write");
+  if (real == NULL)
+    LOAD_REAL(real, "write");
   if (fd > 2 && shouldFail(watchWrite, "write")) {
     errno = ENOSPC;
     return -1;
@@ -82,7 +89,8 @@ ssize_t write(int fd, const void* buffer, size_t count) {
 
 ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
   static ssize_t (*real)(int, const void*, size_t, off_t);
-  if (real == NULL) LOAD_REAL(real, "pwrite");
+  if (real == NULL)
+    LOAD_REAL(real, "pwrite");
   if (fd > 2 && shouldFail(watchWrite, "write")) {
     errno = ENOSPC;
     return -1;
@@ -92,7 +100,8 @@ ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
 
 ssize_t writev(int fd, const struct iovec* vector, int count) {
   static ssize_t (*real)(int, const struct iovec*, int);
-  if (real == NULL) LOAD_REAL(real, "writev");
+  if (real == NULL)
+    LOAD_REAL(real, "writev");
   if (fd > 2 && shouldFail(watchWrite, "write")) {
     errno = ENOSPC;
     return -1;
@@ -102,7 +111,8 @@ ssize_t writev(int fd, const struct iovec* vector, int count) {
 
 int fsync(int fd) {
   static int (*real)(int);
-  if (real == NULL) LOAD_REAL(real, "fsync");
+  if (real == NULL)
+    LOAD_REAL(real, "fsync");
   if (shouldFail(watchSync, "fsync")) {
     errno = ENOSPC;
     return -1;
@@ -112,7 +122,8 @@ int fsync(int fd) {
 
 int fdatasync(int fd) {
   static int (*real)(int);
-  if (real == NULL) LOAD_REAL(real, "fdatasync");
+  if (real == NULL)
+    LOAD_REAL(real, "fdatasync");
   if (shouldFail(watchSync, "fsync")) {
     errno = ENOSPC;
     return -1;
@@ -122,7 +133,8 @@ int fdatasync(int fd) {
 
 int rename(const char* from, const char* to) {
   static int (*real)(const char*, const char*);
-  if (real == NULL) LOAD_REAL(real, "rename");
+  if (real == NULL)
+    LOAD_REAL(real, "rename");
   if (shouldFail(watchRename, "rename")) {
     errno = EIO;
     return -1;
@@ -132,7 +144,8 @@ int rename(const char* from, const char* to) {
 
 int renameat(int fromDir, const char* from, int toDir, const char* to) {
   static int (*real)(int, const char*, int, const char*);
-  if (real == NULL) LOAD_REAL(real, "renameat");
+  if (real == NULL)
+    LOAD_REAL(real, "renameat");
   if (shouldFail(watchRename, "rename")) {
     errno = EIO;
     return -1;
@@ -142,7 +155,8 @@ int renameat(int fromDir, const char* from, int toDir, const char* to) {
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
   static int (*real)(int, const char*, int, const char*, unsigned);
-  if (real == NULL) LOAD_REAL(real, "renameat2");
+  if (real == NULL)
+    LOAD_REAL(real, "renameat2");
   if (shouldFail(watchRename, "rename")) {
     errno = EIO;
     return -1;
