@@ -20,8 +20,8 @@ Mode parseMode(const std::string& switchText) {
 
 TargetLayout layoutOf(Mode mode) {
   if (mode == Mode::ColumnZero)
-    return {0, 1};
-  return {8, 0};
+    return {0, 1, false};
+  return {8, 0, true};
 }
 
 }  // namespace markmove

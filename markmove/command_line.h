@@ -11,6 +11,9 @@ namespace markmove {
 struct TargetLayout {
   std::size_t markColumn = 8;
   std::size_t numberColumn = 0;
+  // A header list writes offsets of more than eight digits in full, and its mark then
+  // follows the offset's last digit.
+  bool markFollowsLongNumber = false;
 };
 
 enum class Mode { HeaderList, ColumnZero, Unknown };

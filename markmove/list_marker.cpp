@@ -1,6 +1,8 @@
 // Setting and clearing the marks of the target list.
 #include "markmove/list_marker.h"
 
+#include <algorithm>
+
 namespace markmove {
 
 namespace {
@@ -35,15 +37,24 @@ void putMark(std::string& line, std::size_t column, unsigned char mark) {
     line[column] = static_cast<char>(mark);
 }
 
+std::size_t markColumnOf(std::string_view line, const TargetLayout& layout) {
+  if (!layout.markFollowsLongNumber)
+    return layout.markColumn;
+  std::size_t at = layout.numberColumn;
+  while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+  while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
+  return std::max(layout.markColumn, at);
+}
+
 void markLine(std::string& line, std::uint64_t lineNumber, const TargetLayout& layout,
               MarkCursor& cursor) {
   while (cursor.next < cursor.table.size() && cursor.table[cursor.next].targetIndex < lineNumber)
     ++cursor.next;
   if (cursor.next < cursor.table.size() && cursor.table[cursor.next].targetIndex == lineNumber) {
-    putMark(line, layout.markColumn, cursor.table[cursor.next].mark);
+    putMark(line, markColumnOf(line, layout), cursor.table[cursor.next].mark);
     ++cursor.next;
   } else if (hasNonZeroNumber(line, layout.numberColumn)) {
-    putMark(line, layout.markColumn, ' ');
+    putMark(line, markColumnOf(line, layout), ' ');
   }
 }
 

@@ -29,6 +29,10 @@ bool hasNonZeroNumber(std::string_view line, std::size_t column);
 // it) and stays as it is.
 void putMark(std::string& line, std::size_t column, unsigned char mark);
 
+// The mark column of a target line: the layout's, or in a header list the column after an
+// offset written with more than eight digits.
+std::size_t markColumnOf(std::string_view line, const TargetLayout& layout);
+
 // Marks or clears target line `lineNumber` (counted from 0 after the first line). Entries
 // whose index lies below the line (a second entry for one line) are passed over; one entry
 // marks one line.

@@ -112,8 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
       if ((in[i].back() == '\n' || in[i].back() == '\r') && in[i].back() != out[i].back())
         __builtin_trap();  // a line end is never replaced
+      std::size_t markColumn = markmove::markColumnOf(in[i], layout);
       for (std::size_t k = 0; k < in[i].size(); ++k)
-        if (k != layout.markColumn && in[i][k] != out[i][k])
+        if (k != markColumn && in[i][k] != out[i][k])
           __builtin_trap();
       if (i == 0 && in[0] != out[0])
         __builtin_trap();  // the first line is copied unchanged

@@ -54,10 +54,20 @@ TEST(MarkmovePutMark, NeverReplacesTheLineEnd) {
   EXPECT_EQ(line, "12345678\r\n");
 }
 
+TEST(MarkmoveMarkColumn, FollowsAnOffsetOfMoreThanEightDigitsInAHeaderList) {
+  markmove::TargetLayout headerList = markmove::layoutOf(markmove::Mode::HeaderList);
+  markmove::TargetLayout columnZero = markmove::layoutOf(markmove::Mode::ColumnZero);
+  EXPECT_EQ(markmove::markColumnOf("00001234 00005 x\n", headerList), 8u);
+  EXPECT_EQ(markmove::markColumnOf("00001234C00005 x\n", headerList), 8u);
+  EXPECT_EQ(markmove::markColumnOf("123456789 00005 x\n", headerList), 9u);
+  EXPECT_EQ(markmove::markColumnOf("Heading\n", headerList), 8u);
+  EXPECT_EQ(markmove::markColumnOf("0123 x\n", columnZero), 0u);
+}
+
 TEST(MarkmoveMarkCursor, PassesOverEntriesBelowTheLine) {
   std::vector<markmove::MarkEntry> table = {{1, 'A'}, {1, 'B'}, {1, 'C'}, {3, 'D'}};
   markmove::MarkCursor cursor{table, 0};
-  markmove::TargetLayout layout{0, 1};
+  markmove::TargetLayout layout = markmove::layoutOf(markmove::Mode::ColumnZero);
   std::vector<std::string> lines = {" 1\n", " 1\n", " 1\n", " 1\n", " 1\n"};
   for (std::size_t n = 0; n < lines.size(); ++n) markmove::markLine(lines[n], n, layout, cursor);
   EXPECT_EQ(lines, (std::vector<std::string>{" 1\n", "A1\n", " 1\n", "D1\n", " 1\n"}));

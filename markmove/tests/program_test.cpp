@@ -136,6 +136,16 @@ TEST(MarkmoveTargets, AShortLineKeepsItsLineEnd) {
   EXPECT_EQ(readFile(f.out), "first\r\n\r\nC\r\n");
 }
 
+TEST(MarkmoveTargets, OffsetsOfNineDigitsKeepTheirLastDigit) {
+  Files f;
+  writeFile(f.source, fixtures::kThreadListFirstLine + "C 1\r\n" + "  2\r\n");
+  writeFile(f.data, "\r\n0 a 00001 0\r\n0 b 00002 0\r\n");
+  writeFile(f.target, "first\r\n99999999 00001 a\r\n123456789 00002 b\r\n234567890D00003 c\r\n");
+  ASSERT_EQ(markmove({"-M", f.source, f.data, f.target, f.out}).status, 0);
+  EXPECT_EQ(readFile(f.out),
+            "first\r\n99999999 00001 a\r\n123456789C00002 b\r\n234567890 00003 c\r\n");
+}
+
 TEST(MarkmoveTargets, LongLinesAreOneLineEach) {
   Files f;
   writeFile(f.source, fixtures::kThreadListFirstLine + "C 1\r\n" + "D 2\r\n");
@@ -353,6 +363,18 @@ TEST(MarkmoveWriteFailures, AFullDeviceIsReported) {
   RunResult result = markmove({"-M", f.source, f.data, f.target, "/dev/full"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "markmove: can't write /dev/full\r\n");
+}
+
+TEST(MarkmoveWriteFailures, AFullStandardOutputIsReported) {
+  Files f;
+  writeFile(f.source, fixtures::threadList("C    "));
+  writeFile(f.data, fixtures::dataFile());
+  writeFile(f.target, headerList("     "));
+  RunResult result =
+      testsupport::runProgram("/bin/sh", {"-c", "exec \"$0\" -M \"$1\" \"$2\" \"$3\" >/dev/full",
+                                          programPath("markmove"), f.source, f.data, f.target});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "markmove: can't write standard output\r\n");
 }
 
 }  // namespace

@@ -114,4 +114,13 @@ TEST(MescopyWriteFailures, AFullDeviceIsReported) {
   }
 }
 
+TEST(MescopyWriteFailures, AFullStandardOutputIsReported) {
+  BigFixture copy('C');
+  RunResult result =
+      testsupport::runProgram("/bin/sh", {"-c", "exec \"$0\" -CN \"$1\" \"$2\" >/dev/full",
+                                          programPath("mescopy"), copy.title, copy.mes});
+  EXPECT_EQ(result.status, 4);
+  EXPECT_EQ(result.err, kWriteFailed);
+}
+
 }  // namespace
