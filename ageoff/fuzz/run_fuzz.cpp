@@ -1,0 +1,72 @@
+// Fuzzes whole runs of the ager on arbitrary log bytes in each layout: counting, moving,
+// rewriting and replacing must finish without a crash, report success, and leave no work
+// file behind.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "ageoff/ager.h"
+#include "platform/file.h"
+
+namespace {
+
+void require(bool condition) {
+  if (!condition)
+    __builtin_trap();
+}
+
+// A directory of this process's own, removed again when the fuzzer exits.
+struct WorkDirectory {
+  std::filesystem::path path;
+  WorkDirectory()
+      : path(std::filesystem::temp_directory_path() /
+             ("ageoff-run-fuzz-" + std::to_string(std::random_device{}()))) {
+    std::filesystem::create_directories(path);
+  }
+  ~WorkDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+const std::filesystem::path& workDirectory() {
+  static const WorkDirectory directory;
+  return directory.path;
+}
+
+void clearDirectory(const std::filesystem::path& directory) {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    std::filesystem::remove_all(entry.path(), ignored);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::filesystem::path& directory = workDirectory();
+  std::string logPath = (directory / "MES00.LOG").string();
+  std::string archivePath = (directory / "MES00.ALL").string();
+  // The first byte chooses the keep count; the rest is the log.
+  std::string keep = size > 0 ? std::to_string(static_cast<int>(data[0] % 8) - 1) : "0";
+  std::span<const unsigned char> log(data + (size > 0 ? 1 : 0), size > 0 ? size - 1 : 0);
+  for (std::string_view layout : {"", "H", "M"}) {
+    clearDirectory(directory);
+    {
+      platform::File file;
+      require(file.open(logPath, platform::OpenMode::CreateTruncate));
+      require(file.writeAll(log));
+      require(file.close());
+    }
+    std::vector<std::string_view> arguments = {logPath, archivePath, "D98/12/01", keep};
+    if (!layout.empty())
+      arguments.push_back(layout);
+    require(ageoff::runAgeoff(arguments, 0) == 0);
+    require(!std::filesystem::exists(directory / "MES00.TMP"));
+  }
+  return 0;
+}
