@@ -147,6 +147,15 @@ TEST(LogfoldProgram, SummaryOfEachLayout) {
   }
 }
 
+// A summary that cannot be written is a failure, not a success.
+TEST(LogfoldProgram, SummaryOnAFullOutput) {
+  TempDir dir;
+  writeFile(dir.file("MES.LOG"), "  123 ABC01234  95/01/02 x\r\n");
+  auto result = runProgram("/bin/sh", {"-c", "exec \"$0\" \"$1\" >/dev/full",
+                                       testsupport::programPath("logfold"), dir.file("MES.LOG")});
+  EXPECT_EQ(result.status, 255);
+}
+
 TEST(LogfoldProgram, SummaryHandFixtures) {
   TempDir dir;
   struct Case {
