@@ -19,13 +19,16 @@ std::string safeKeyText(const MessageKey& key) {
     if (isUnsafeNameByte(static_cast<unsigned char>(byte)))
       byte = kNameReplacement;
   }
-  // Any run of two or more dots goes, so that no part of a name can read as "..".
+  // Any run of two or more dots goes, so that no part of a name can read as "..", also not
+  // with the dot of ".NPB" that follows the key.
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {
     if (text[i] == '.' && text[i + 1] == '.') {
       text[i] = kNameReplacement;
       text[i + 1] = kNameReplacement;
     }
   }
+  if (!text.empty() && text.back() == '.')
+    text.back() = kNameReplacement;
   return text;
 }
 

@@ -3,7 +3,8 @@
 // A passage runs from ESC "&6A" to ESC "&6@" and may span lines and messages. Its file is
 // named by the block number of its message, the message key and ".NPB". The key comes from
 // the log, so bytes that could leave the archive's directory or put control bytes into a
-// name ("/", "\", "..", NUL and other control bytes) are replaced by "_". An existing file is
+// name ("/", "\", "..", a dot that would meet the one of ".NPB", NUL and other control bytes)
+// are replaced by "_". An existing file is
 // never changed: its passage is skipped.
 #pragma once
 
