@@ -65,6 +65,11 @@ bool writeOutput(Action action, platform::File& mesFile, OutputFile& output,
     failure = Message::CantReadMesFile;
     return false;
   }
+  if (action == Action::Copy && output.writer->written() == 0) {
+    // The marked ranges held nothing (offsets past the end of the MES File, say).
+    dropUnusedOutput(output);
+    return true;
+  }
   if (!finishOutput(output)) {
     failure = Message::CantWriteNewMesFile;
     return false;

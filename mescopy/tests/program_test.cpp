@@ -136,6 +136,16 @@ TEST(MescopyActionC, NoMarkLeavesNoNewFileAndAnOldOneAlone) {
   EXPECT_EQ(readFile(f.out), "kept\r\n");
 }
 
+TEST(MescopyActionC, MarksThatSelectNoBytesLeaveNoNewFile) {
+  Files f;
+  Log log = fixtures::fourMessages();
+  writeFile(f.mes, "short\r\n");  // the list's offsets lie beyond its end
+  writeFile(f.title, fixtures::headerList(log, " C  "));
+  RunResult result = mescopy({"-CN", f.title, f.mes, f.out});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_FALSE(fileExists(f.out));
+}
+
 TEST(MescopyActionD, NoMarkCopiesTheWholeFile) {
   Files f;
   Log log = fixtures::fourMessages();
