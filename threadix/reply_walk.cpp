@@ -36,6 +36,7 @@ struct Walk {
   std::vector<std::uint32_t> unlistedReplies = std::vector<std::uint32_t>(kNumberLimit, 0);
   std::vector<bool> descendants = std::vector<bool>(kNumberLimit, false);
   ReplyIndex index = {};
+  bool scanToTheEnd = false;  // the reference walk: every search scans to the end
 };
 
 void countReplies(Walk& walk) {
@@ -75,14 +76,17 @@ void indexReplies(Walk& walk) {
   index.usable = !walk.table.failed;
 }
 
-void prepareWalk(Walk& walk) {
+void prepareWalk(Walk& walk, WalkMethod method) {
+  walk.scanToTheEnd = method == WalkMethod::Reference;
+  if (walk.scanToTheEnd)
+    return;
   indexReplies(walk);
   if (!walk.index.usable)
     countReplies(walk);
 }
 
 bool repliesLeft(const Walk& walk, std::uint32_t number) {
-  if (walk.index.usable)
+  if (walk.index.usable || walk.scanToTheEnd)
     return true;
   return number < kNumberLimit && walk.unlistedReplies[number] != 0;
 }
@@ -229,9 +233,9 @@ std::optional<FoundSlot> findByNumber(HeaderTable& table, std::uint32_t number) 
   return std::nullopt;
 }
 
-WalkStatus walkAll(HeaderTable& table, platform::File& walkFile) {
+WalkStatus walkAll(HeaderTable& table, platform::File& walkFile, WalkMethod method) {
   Walk walk{table, platform::BufferedWriter(walkFile, kWalkBufferBytes)};
-  prepareWalk(walk);
+  prepareWalk(walk, method);
   for (std::uint32_t slot = 0; slot < table.count && !table.failed; ++slot) {
     HeaderRecord record = slotRecord(table, slot);
     if (!isEmpty(record))
@@ -241,14 +245,14 @@ WalkStatus walkAll(HeaderTable& table, platform::File& walkFile) {
 }
 
 WalkStatus walkThread(HeaderTable& table, platform::File& walkFile, std::uint32_t number,
-                      bool wholeThread) {
+                      bool wholeThread, WalkMethod method) {
   std::optional<FoundSlot> found = findByNumber(table, number);
   if (table.failed)
     return WalkStatus::Failed;
   if (!found)
     return WalkStatus::NotFound;
   Walk walk{table, platform::BufferedWriter(walkFile, kWalkBufferBytes)};
-  prepareWalk(walk);
+  prepareWalk(walk, method);
   std::uint32_t slot = found->slot;
   if (wholeThread && slot != 0)
     slot = climbToThreadStart(walk, slot, number, found->parent);

@@ -40,11 +40,17 @@ std::optional<FoundSlot> findByNumber(HeaderTable& table, std::uint32_t number);
 
 enum class WalkStatus { Written, NotFound, Failed };
 
+enum class WalkMethod {
+  Fast,       // searches stop when nothing is left to find; ascending tables use an index
+  Reference,  // every search scans the table to its end
+};
+
 // Lists every thread of the table into the walk file (open, empty, at its start).
-WalkStatus walkAll(HeaderTable& table, platform::File& walkFile);
+WalkStatus walkAll(HeaderTable& table, platform::File& walkFile,
+                   WalkMethod method = WalkMethod::Fast);
 // Lists the thread of one message: its subtree, or with `wholeThread` the subtree of the
 // highest ancestor the table holds. NotFound (and nothing written) when no slot carries it.
 WalkStatus walkThread(HeaderTable& table, platform::File& walkFile, std::uint32_t number,
-                      bool wholeThread);
+                      bool wholeThread, WalkMethod method = WalkMethod::Fast);
 
 }  // namespace threadix
