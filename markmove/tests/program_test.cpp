@@ -271,6 +271,23 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"OutputList", {"-M", "S", "D", "T", "X"}, 1, "markmove: can't open X"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(MarkmoveFailures, AFileThatCannotBeReadIsReportedAndWritesNoOutput) {
+  Files f;
+  writeFile(f.source, fixtures::threadList("C C  "));
+  writeFile(f.data, fixtures::dataFile());
+  writeFile(f.target, headerList("     "));
+  std::string directory = f.dir.path();  // opens, but gives no bytes
+  std::vector<std::vector<std::string>> cases = {{"-M", directory, f.data, f.target, f.out},
+                                                 {"-M", f.source, directory, f.target, f.out},
+                                                 {"-M", f.source, f.data, directory, f.out}};
+  for (const auto& args : cases) {
+    RunResult result = markmove(args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "markmove: can't read " + directory + "\r\n");
+    EXPECT_EQ(filesIn(f.dir), "LIST.TXT\nTHREAD.DAT\nTHREAD.TXT\n");
+  }
+}
+
 TEST(MarkmoveSourceData, AMarkedLineWithoutARecordIsReported) {
   Files f;
   writeFile(f.source,

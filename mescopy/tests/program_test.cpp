@@ -336,6 +336,31 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenFailure{"DataDelete", "-DC", "data", "3:Can't open Data File."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(MescopyFailures, AFileThatCannotBeReadIsReportedAndLeavesNoOutput) {
+  Files f;
+  Log log = fixtures::fourMessages();
+  writeFile(f.mes, log.text);
+  writeFile(f.title, fixtures::headerList(log, "DDDD"));
+  writeFile(f.data, "\r\n");
+  writeFile(f.out, "old\r\n");
+  std::string directory = f.dir.path();  // opens, but gives no bytes
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  std::vector<Case> cases = {
+      {{"-DN", directory, f.mes, f.out}, "0:Can't read Title File."},
+      {{"-DN", f.title, directory, f.out}, "1:Can't read MES File."},
+      {{"-DT", f.title, f.mes, f.out, directory}, "3:Can't read Data File."}};
+  for (const Case& c : cases) {
+    RunResult result = mescopy(c.args);
+    EXPECT_EQ(result.status, 4) << c.message;
+    EXPECT_EQ(result.err, std::string(c.message) + "\r\n");
+    EXPECT_EQ(readFile(f.out), "old\r\n");
+    EXPECT_EQ(filesIn(f.dir), "LIST.TXT\nMES00.LOG\nNEW.LOG\nTHREAD.DAT\n");
+  }
+}
+
 TEST(MescopyFailures, AnUnknownSwitchLetterEndsWithThreeAndNoMessage) {
   Files f;
   Log log = fixtures::fourMessages();
