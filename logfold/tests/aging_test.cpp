@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,14 @@ TEST(LogfoldAging, Thresholds) {
        message(102, daysAgo(-1)) + message(103, daysAgo(0)),
        true,
        message(101, daysAgo(0))},
+      {"T and C together",
+       messages(101, 102, old) + messages(103, 106, recent),
+       "",
+       false,
+       {"C3", "T10"},
+       messages(104, 106, recent),
+       true,
+       messages(101, 102, old) + message(103, recent)},
       {"bare numbers by position",
        messages(101, 105),
        "",
@@ -299,6 +308,72 @@ TEST(LogfoldAging, Thresholds) {
        ""},
   };
   for (const AgingCase& c : cases) runAgingCase(c);
+}
+
+// The lines of text (CR LF line ends) without those equal to one of the given texts.
+std::string withoutLines(const std::string& text, const std::vector<std::string>& drop) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    end = end == std::string::npos ? text.size() : end + 2;
+    std::string line = text.substr(start, end - start);
+    bool dropped = false;
+    for (const std::string& d : drop) dropped = dropped || line == d + "\r\n";
+    if (!dropped)
+      kept += line;
+    start = end;
+  }
+  return kept;
+}
+
+// Generated logs of every layout, with a banner and the host's marker lines: C20 of 40 moves
+// the banner and the first 20 messages, and the marker lines go nowhere (the plain layout's
+// terminator lines stay in the log).
+TEST(LogfoldAging, GeneratedLogsOfEachLayout) {
+  const std::string prompt = "\x81\x84";
+  const std::string noMessage =
+      "\x81\x9f\x8a\x59\x93\x96\x82\xb7\x82\xe9\x83\x81\x83\x62\x83\x5a\x81\x5b\x83\x57\x82\xcd"
+      "\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x9f";
+  const std::string binary =
+      "\x81\x9f\x94\xd4\x8d\x86\x30\x31\x82\xcd\x83\x6f\x83\x43\x83\x69\x83\x8a\x81\x5b\x82\xcc"
+      "\x82\xbd\x82\xdf\x81\x41\x95\x5c\x8e\xa6\x8f\x6f\x97\x88\x82\xdc\x82\xb9\x82\xf1\x81\x9f";
+  struct Case {
+    std::string layout;
+    std::vector<std::string> archiveDrops;
+    std::vector<std::string> logDrops;
+  };
+  const Case cases[] = {
+      {"compact", {prompt, "1-1", "1-2", "1-3"}, {prompt, "1-1", "1-2", "1-3"}},
+      {"h",
+       {prompt, "HP>READ NEW", "READ NEW", "HP>", noMessage},
+       {prompt, "HP>READ NEW", "READ NEW", "HP>", noMessage}},
+      {"m",
+       {prompt, "action:SAV", "MAIL>READ NEW", "MAIL>", binary},
+       {prompt, "action:SAV", "MAIL>READ NEW", "MAIL>", binary}},
+      {"plain", {prompt, " \x08"}, {prompt}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string log =
+        testsupport::generateLog({"--layout", c.layout, "--count", "40", "--markers", "--banner",
+                                  "--seed", "5", "--index", dir.file("index")});
+    // The manifest: "number header_offset end_offset" a message; the 21st message stays.
+    std::istringstream manifest(readFile(dir.file("index")));
+    long number = 0, start = 0, end = 0;
+    for (int i = 0; i < 21; ++i) manifest >> number >> start >> end;
+    ASSERT_GT(start, 0) << c.layout;
+    ASSERT_NE(withoutLines(log, c.archiveDrops), log) << c.layout << ": no marker lines";
+    const std::size_t split = static_cast<std::size_t>(start);
+    runAgingCase({c.layout,
+                  log,
+                  "",
+                  false,
+                  {"C20", kNoAge},
+                  withoutLines(log.substr(split), c.logDrops),
+                  true,
+                  withoutLines(log.substr(0, split), c.archiveDrops)});
+  }
 }
 
 TEST(LogfoldAging, SizeLimit) {
