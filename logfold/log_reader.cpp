@@ -7,6 +7,7 @@
 #include <span>
 
 #include "logfold/messages.h"
+#include "platform/filesystem.h"
 
 std::size_t findLineEnd(const unsigned char* bytes, std::size_t count) {
   // Eight bytes at a time: a byte of cr (or lf) is zero where the word holds a CR (or an LF).
@@ -152,7 +153,8 @@ static int findFirstHeader(LogReader& reader) {
 }
 
 int openLog(const std::string& path, LogReader& reader) {
-  if (!reader.file.open(path, platform::OpenMode::Read))
+  // A directory opens for reading on this system, but it is no log.
+  if (!platform::isRegularFile(path) || !reader.file.open(path, platform::OpenMode::Read))
     return reportError(kNoFileError);
   reader.size = reader.file.size();
   if (reader.size < 0) {

@@ -47,6 +47,8 @@ TEST(LogfoldProgram, ErrorTexts) {
       {{dir.file("OK.LOG"), "-x"}, "option err\r\n"},
       {{dir.file("OK.LOG"), "-"}, "option err\r\n"},
       {{dir.file("MISSING.LOG")}, "non file err\r\n"},
+      {{dir.path()}, "non file err\r\n"},
+      {{dir.path(), dir.file("A.ALL"), "C0"}, "non file err\r\n"},
       {{dir.file("MISSING.LOG"), dir.file("A.ALL"), "S1"}, "non file err\r\n"},
       {{dir.file("TITLE.LOG")}, "file title err\r\n"},
       {{dir.file("OK.LOG"), dir.file("A.ALL"), "S1", "2"}, "input err\r\n"},
