@@ -219,6 +219,18 @@ TEST(LogfoldConfigEntry, WriteAndPrint) {
        ".CFGopenfile err\r\n",
        255,
        "ALL=S1\r\n"},
+      {"a dot in the directory stays in the key",
+       "",
+       {dir.file("F.X/MES01.LOG"), "-W", "S1"},
+       "",
+       0,
+       "F.X\\MES01=S1\r\n"},
+      {"-WD with a dot in the directory",
+       "",
+       {dir.file("F.X/MES01.LOG"), "-WD", "S1"},
+       "",
+       0,
+       "F.X\\=S1\r\n"},
       {"-W refuses a value past 99 bytes",
        "ALL=S1\r\n",
        {log, "-W", "S1", std::string(97, '1')},
@@ -266,6 +278,18 @@ TEST(LogfoldConfigEntry, AgingFromTheConfigurationFile) {
   EXPECT_EQ(good.status, 0);
   EXPECT_EQ(readFile(dir.file("A.ALL")), one);
   EXPECT_EQ(readFile(dir.file("MES01.LOG")), log.substr(one.size()));
+}
+
+// A configuration file that exists but cannot be read is not taken for an empty one.
+TEST(LogfoldConfigEntry, UnreadableFileIsNotReplaced) {
+  TempDir dir;
+  const std::string cfg = dir.file("LOGFOLD.CFG");
+  std::filesystem::create_directory(cfg);
+  auto result = logfold(cfg, {dir.file("FORUM/MES01.LOG"), "-W", "S1"});
+  EXPECT_EQ(result.out, ".CFGopenfile err\r\n");
+  EXPECT_EQ(result.status, 255);
+  EXPECT_TRUE(std::filesystem::is_directory(cfg));
+  EXPECT_FALSE(testsupport::fileExists(dir.file("LOGFOLD.BAK")));
 }
 
 // Without LOGFOLD_CFG the file is the program's real path with ".CFG" for its extension.
