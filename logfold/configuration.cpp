@@ -249,7 +249,11 @@ int matchConfigKey(std::string_view line, std::string_view key, std::size_t& val
     return -1;
   std::size_t value = i + 1;
   int result = -1;
-  if (agreed == key.size() || key[agreed] == '.')
+  // A "." starts the extension, which the line may leave out; a "." of a directory name
+  // (a "\" follows it in the key) does not.
+  bool atExtension =
+      agreed < key.size() && key[agreed] == '.' && key.find('\\', agreed) == std::string_view::npos;
+  if (agreed == key.size() || atExtension)
     result = backslashAgreed ? 3 : 1;
   else if (agreed > 0 && key[agreed - 1] == '\\')
     result = 0;
