@@ -376,6 +376,42 @@ TEST(LogfoldAging, GeneratedLogsOfEachLayout) {
   }
 }
 
+// A log cut at every length: every run ends cleanly, and what the log and the archive hold
+// afterwards is the cut log's text without its marker line and its line ends, in order.
+TEST(LogfoldAging, LogsCutAtEveryLength) {
+  const std::string full = "banner\r\n" + message(101) + "HP>\r\n1-1\r\n" + message(102) +
+                           "a\rb\nc\n\r" + message(103, "95/01/02", "\n") +
+                           message(104, "02/03", "\r") + "last\x1a";
+  auto letters = [](const std::string& text) {
+    std::string kept;
+    for (char c : text) {
+      if (c != '\r' && c != '\n')
+        kept += c;
+    }
+    return kept;
+  };
+  for (std::size_t length = 0; length <= full.size(); ++length) {
+    TempDir dir;
+    const std::string cut = full.substr(0, length);
+    writeFile(dir.file("MES00.LOG"), cut);
+    auto summary = logfold({dir.file("MES00.LOG")});
+    EXPECT_TRUE(summary.status == 0 || summary.out == "file title err\r\n") << length;
+    auto aged = logfold({dir.file("MES00.LOG"), dir.file("MES00.ALL"), "C1", kNoAge});
+    EXPECT_TRUE(aged.status == 0 || aged.out == "file title err\r\n") << length;
+    if (aged.status != 0 || !fileExists(dir.file("MES00.ALL"))) {
+      // Refused, or nothing to do: the log is as it was.
+      EXPECT_EQ(readFile(dir.file("MES00.LOG")), cut) << length;
+      continue;
+    }
+    std::string expected = letters(cut);
+    const std::size_t marker = cut.find("1-1");
+    if (marker != std::string::npos && (marker + 3 == cut.size() || cut[marker + 3] == '\r'))
+      expected.erase(letters(cut.substr(0, marker)).size(), 3);
+    const std::string after = readFile(dir.file("MES00.ALL")) + readFile(dir.file("MES00.LOG"));
+    EXPECT_EQ(letters(after), expected) << length;
+  }
+}
+
 TEST(LogfoldAging, SizeLimit) {
   // 25 messages of 1000 bytes: with S10000, every message whose header starts before byte
   // 15000 moves.
