@@ -53,6 +53,78 @@ PassResult orderPass(std::span<HeaderRecord> range) {
   return {true, true};
 }
 
+}  // namespace
+
+// The exchange pass, step for step the same, for ranges that begin with a run of records in
+// strictly ascending order (after the first sweep, the in-memory slots are such a run with the
+// records of the overlap behind it). A step at a slot in that run finds nothing in the rest of
+// the run to act on: those slots are untouched and hold higher numbers than the step's own,
+// which only falls during the step. So its scan begins behind the run.
+// The slot from `from` on whose key lies below `limit` (a record numbered at most `limit`);
+// `end` when there is none. Blocks of eight keys are tested at once.
+inline std::size_t nextAtMost(const std::vector<std::uint32_t>& keys, std::size_t from,
+                              std::size_t end, std::uint32_t limit) {
+  constexpr std::size_t kBlock = 8;
+  std::size_t q = from;
+  for (; q + kBlock <= end; q += kBlock) {
+    bool any = false;
+    for (std::size_t j = 0; j < kBlock; ++j) any |= keys[q + j] < limit;
+    if (any)
+      break;
+  }
+  for (; q < end; ++q) {
+    if (keys[q] < limit)
+      return q;
+  }
+  return end;
+}
+
+PassResult skippingExchangePass(std::span<HeaderRecord> range) {
+  std::size_t end = range.size();
+  std::size_t run = 0;
+  while (run < end && !isEmpty(range[run]) &&
+         (run == 0 || range[run - 1].number < range[run].number)) {
+    ++run;
+  }
+  // Each slot's number less one, so that an empty slot's key is the largest value and
+  // "a record numbered at most n" reads key < n.
+  std::vector<std::uint32_t> keys(end);
+  for (std::size_t i = 0; i < end; ++i) keys[i] = range[i].number - 1u;
+  constexpr std::uint32_t kEmptyKey = UINT32_MAX;
+  PassResult result;
+  std::size_t last = end;  // end: not looked for yet; else no record lies behind this slot
+  for (std::size_t p = 0; p + 1 < end; ++p) {
+    if (keys[p] == kEmptyKey) {
+      if (last == end)
+        last = end - 1;
+      while (last > p && keys[last] == kEmptyKey) --last;
+      if (last <= p)
+        break;
+      range[p] = range[last];
+      keys[p] = keys[last];
+      range[last].number = 0;
+      keys[last] = kEmptyKey;
+      result.moved = true;
+    }
+    std::uint32_t current = range[p].number;
+    for (std::size_t q = nextAtMost(keys, std::max(p + 1, run), end, current); q < end;
+         q = nextAtMost(keys, q + 1, end, current)) {
+      if (range[q].number == current) {
+        range[q].number = 0;
+        keys[q] = kEmptyKey;
+      } else {
+        std::swap(range[p], range[q]);
+        std::swap(keys[p], keys[q]);
+        current = range[p].number;
+      }
+      result.changed = true;
+    }
+  }
+  return result;
+}
+
+namespace {
+
 bool anyChange(PassResult result) {
   return result.changed || result.moved;
 }
@@ -165,8 +237,8 @@ bool sortHeaderTable(HeaderTable& table, SortMethod method) {
     return false;
   bool failed = false;
   Pass pass = exchangePass;
-  if (method == SortMethod::Fast && !hasRepeatedNumber(table, failed))
-    pass = orderPass;
+  if (method == SortMethod::Fast)
+    pass = hasRepeatedNumber(table, failed) ? skippingExchangePass : orderPass;
   if (failed) {
     table.failed = true;
     return false;

@@ -22,8 +22,12 @@ struct PassResult {
 // number, each number once, the records first and the empty slots after them.
 PassResult exchangePass(std::span<HeaderRecord> range);
 
+// The same pass, reaching the same slots and result, without looking again at the slots of
+// the range's leading ascending run (used for tables with repeated numbers).
+PassResult skippingExchangePass(std::span<HeaderRecord> range);
+
 enum class SortMethod {
-  Fast,       // window sorts when no number repeats, exchange passes otherwise
+  Fast,       // window sorts when no number repeats, skipping exchange passes otherwise
   Reference,  // exchange passes always
 };
 

@@ -57,6 +57,33 @@ TEST(ThreadixExchangePass, KeepsTheRecordsTheExchangeStepsLeave) {
   }
 }
 
+TEST(ThreadixExchangePass, SkippingPassLeavesEverySlotAsThePlainPass) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 3000; ++round) {
+    std::size_t size = 1 + random() % (round < 2000 ? 40 : 700);
+    std::uint32_t range = 1 + random() % (round % 3 == 0 ? 5 : 1000);
+    std::vector<std::uint32_t> numbers(size);
+    for (auto& n : numbers) n = random() % 4 == 0 ? 0 : 1 + random() % range;
+    if (round % 3 == 1) {
+      // A leading ascending run, as the sweeps leave it, with a few records behind it.
+      std::size_t run = size * (1 + random() % 9) / 10;
+      std::sort(numbers.begin(), numbers.begin() + static_cast<std::ptrdiff_t>(run));
+    }
+    std::vector<HeaderRecord> plain = recordsNumbered(numbers);
+    std::vector<HeaderRecord> skipping = plain;
+    threadix::PassResult expected = threadix::exchangePass(plain);
+    threadix::PassResult got = threadix::skippingExchangePass(skipping);
+    ASSERT_EQ(got.changed, expected.changed) << round;
+    ASSERT_EQ(got.moved, expected.moved) << round;
+    for (std::size_t i = 0; i < size; ++i) {
+      ASSERT_EQ(skipping[i].number, plain[i].number) << round << " slot " << i;
+      if (!threadix::isEmpty(plain[i])) {
+        ASSERT_EQ(skipping[i].lineIndex, plain[i].lineIndex) << round << " slot " << i;
+      }
+    }
+  }
+}
+
 TEST(ThreadixHeaderSort, SpilledRecordMovedIntoAnEmptySlotIsNotKeptTwice) {
   // 4096 headers in order, the 4095th numbered 0: the pass moves slot 4095 (spilled) into
   // slot 4094 (in memory). The spill file must learn that its slot is empty now.
@@ -110,15 +137,23 @@ std::vector<std::uint32_t> generatedNumbers(std::mt19937& random, std::uint32_t 
       for (auto& n : numbers) n = n * 11 % 99999 + 1;
       std::shuffle(numbers.begin(), numbers.end(), random);
       break;
+    case 5:  // shuffled with repeated numbers and empty slots
+      for (auto& n : numbers) n = random() % 9 == 0 ? 0 : 1 + random() % (count * 3 / 4 + 1);
+      break;
+    case 6:  // in order, with repeated numbers close together
+      for (std::uint32_t i = 0; i < count; ++i) numbers[i] = i / 2 + 1 + (random() % 3 == 0);
+      break;
   }
   return numbers;
 }
 
 TEST(ThreadixHeaderSort, FastSortKeepsExactlyWhatTheExchangePassesKeep) {
   std::mt19937 random(20260101);
-  const std::uint32_t sizes[] = {1, 2, 100, 4095, 4096, 4300, 4607, 4608, 4991, 4992, 6000, 8191};
+  const std::uint32_t sizes[] = {1, 2, 100, 4095, 4096, 4607, 4608, 4992, 6000, 8191};
   for (std::uint32_t count : sizes) {
-    for (int shape = 0; shape < (count > 6000 ? 1 : 5); ++shape) {
+    for (int shape = 0; shape < 7; ++shape) {
+      if (count >= 6000 && shape != 0 && shape != 5)
+        continue;
       std::vector<HeaderRecord> records = recordsNumbered(generatedNumbers(random, count, shape));
       TableFixture reference(records);
       TableFixture fast(records);

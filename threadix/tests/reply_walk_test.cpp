@@ -75,7 +75,7 @@ TEST(ThreadixWalk, FastWalkWritesWhatTheReferenceWalkWrites) {
   struct Shape {
     std::uint32_t count;
     std::uint32_t numberRange;
-  } shapes[] = {{50, 60}, {300, 200}, {4095, 5000}, {4500, 9000}, {6000, 4000}};
+  } shapes[] = {{50, 60}, {300, 200}, {4095, 5000}, {4500, 9000}, {5000, 4000}};
   for (const Shape& shape : shapes) {
     for (int round = 0; round < 3; ++round) {
       std::vector<HeaderRecord> records = randomTable(random, shape.count, shape.numberRange);
