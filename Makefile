@@ -11,6 +11,8 @@ PREFIX ?= /usr/local
 
 .PHONY: all build test sanitize fuzz bench clean install
 
+RELEASE_BUILD ?= build/release
+
 all: build
 
 build:
@@ -37,6 +39,12 @@ fuzz:
 	  "$$target" -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -print_final_stats=0 \
 	    $(FUZZ_BUILD)/corpus/$$(basename $$target) 2>&1 | tail -n 3; \
 	done
+
+# Release build of the suite (no tests), then every benchmark and one table of their rows.
+bench:
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+	bash bench/run_all.sh $(RELEASE_BUILD)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

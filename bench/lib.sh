@@ -7,6 +7,9 @@
 #       tool's peak memory. Commands are strings run by bash -c, so they may redirect.
 #   bench_setup_cmd 'COMMAND'          run before every timed run of the next bench_row
 #       (e.g. restoring the log that an ageing run rewrote); not timed.
+#
+# When BENCH_ROWS_FILE is set, every row is appended to that file too, so bench/run_all.sh
+# can print one table of every benchmark at the end.
 
 BENCH_SETUP=""
 
@@ -41,6 +44,15 @@ bench_header() {
   printf '%-28s %10s %10s %10s %7s %10s\n' "tool" "input" "tool s" "base s" "ratio" "peak KiB"
 }
 
+# bench_print_row TOOL SIZE TOOL_SECONDS BASE_SECONDS PEAK: one row of figures measured already.
+bench_print_row() {
+  local row
+  row=$(printf '%-28s %10s %10s %10s %7s %10s' "$1" "$2" "$3" "$4" \
+    "$(awk -v t="$3" -v b="$4" 'BEGIN { if (b > 0) printf "%.2f", t / b; else print "-" }')" "$5")
+  echo "$row"
+  if [ -n "${BENCH_ROWS_FILE:-}" ]; then echo "$row" >>"$BENCH_ROWS_FILE"; fi
+}
+
 bench_row() {
   local tool=$1 size=$2 runs=$3 command=$4 baseline=$5
   local t b peak
@@ -50,7 +62,6 @@ bench_row() {
   b=$(bench_median_seconds "$runs" "$baseline")
   BENCH_SETUP=$setup
   peak=$(bench_peak_kib "$command")
-  printf '%-28s %10s %10s %10s %7s %10s\n' "$tool" "$size" "$t" "$b" \
-    "$(awk -v t="$t" -v b="$b" 'BEGIN { if (b > 0) printf "%.2f", t / b; else print "-" }')" "$peak"
+  bench_print_row "$tool" "$size" "$t" "$b" "$peak"
   BENCH_SETUP=""
 }

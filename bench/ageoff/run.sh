@@ -51,10 +51,7 @@ for layout in plain h m; do
   # the ager does, so its row shows what reading and writing by a program costs at least.
   dd_base=$(bench_median_seconds "$runs" "dd if='$log' of='$work/COPY.LOG' bs=256k")
   bench_setup_cmd ""
-  ratio() { awk -v t="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", t / b; else print "-" }'; }
-  printf '%-28s %10s %10s %10s %7s %10s\n' "ageoff $layout vs cp" "$size" "$tool" "$base" \
-    "$(ratio "$tool" "$base")" "$peak"
-  printf '%-28s %10s %10s %10s %7s %10s\n' "ageoff $layout vs dd bs=256k" "$size" "$tool" \
-    "$dd_base" "$(ratio "$tool" "$dd_base")" "-"
+  bench_print_row "ageoff $layout vs cp" "$size" "$tool" "$base" "$peak"
+  bench_print_row "ageoff $layout vs dd bs=256k" "$size" "$tool" "$dd_base" "-"
   echo "  moved to the archive: $moved of $size bytes"
 done
