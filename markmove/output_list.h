@@ -11,16 +11,13 @@
 
 #include "platform/buffered_io.h"
 #include "platform/file.h"
+#include "platform/replacement_file.h"
 
 namespace markmove {
 
 struct OutputList {
   bool toStandardOutput = true;
-  bool direct = false;  // written straight into the target
-  std::string target;
-  std::string workPath;
-  bool targetExisted = false;
-  platform::File file;
+  platform::ReplacementFile replacement;  // the file (or standard output) being written
   std::unique_ptr<platform::BufferedWriter> writer;
 };
 

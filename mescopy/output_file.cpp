@@ -9,36 +9,8 @@ namespace {
 
 constexpr std::size_t kWriteBuffer = 256 << 10;
 
-void attachWriter(OutputFile& output) {
-  output.writer = std::make_unique<platform::BufferedWriter>(output.file, kWriteBuffer);
-}
-
-// A fresh work file beside the target: "<target>.mescopy~", or with a number when a file of
-// that name is already there.
-bool createWorkFile(OutputFile& output) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string candidate = output.target + ".mescopy~";
-    if (attempt > 0)
-      candidate += std::to_string(attempt);
-    if (platform::pathExists(candidate))
-      continue;
-    if (output.file.open(candidate, platform::OpenMode::CreateNew)) {
-      output.workPath = candidate;
-      return true;
-    }
-  }
-  return false;
-}
-
-bool giveWorkFileItsName(OutputFile& output) {
-  // An old file is only replaced by one that is already on the disk.
-  if (output.targetExisted && !output.file.sync())
-    return false;
-  if (!output.file.close())
-    return false;
-  if (output.targetExisted)
-    return platform::replaceFile(output.workPath, output.target);
-  return platform::renameFile(output.workPath, output.target);
+void attachWriter(OutputFile& output, platform::File& file) {
+  output.writer = std::make_unique<platform::BufferedWriter>(file, kWriteBuffer);
 }
 
 // Cuts an appended file back to the length it had before this run.
@@ -57,7 +29,7 @@ void restoreLength(OutputFile& output) {
 void openStandardOutput(OutputFile& output) {
   output.kind = OutputKind::StandardOutput;
   output.file = platform::File::borrow(1);
-  attachWriter(output);
+  attachWriter(output, output.file);
 }
 
 bool openForAppending(OutputFile& output, const std::string& path) {
@@ -70,23 +42,15 @@ bool openForAppending(OutputFile& output, const std::string& path) {
     output.lengthBefore = output.file.size();
   else if (output.targetExisted)
     output.lengthBefore = -1;  // a device or a pipe: nothing to cut back
-  attachWriter(output);
+  attachWriter(output, output.file);
   return true;
 }
 
 bool openForReplacing(OutputFile& output, const std::string& path) {
-  output.target = path;
-  output.targetExisted = platform::pathExists(path);
-  if (output.targetExisted && !platform::isRegularFile(path)) {
-    output.kind = OutputKind::Direct;
-    if (!output.file.open(path, platform::OpenMode::CreateTruncate))
-      return false;
-  } else {
-    output.kind = OutputKind::Replace;
-    if (!createWorkFile(output))
-      return false;
-  }
-  attachWriter(output);
+  output.kind = OutputKind::Replace;
+  if (!platform::beginReplacement(output.replacement, path, ".mescopy~"))
+    return false;
+  attachWriter(output, output.replacement.file);
   return true;
 }
 
@@ -96,11 +60,11 @@ bool finishOutput(OutputFile& output) {
     case OutputKind::StandardOutput:
       break;
     case OutputKind::Append:
-    case OutputKind::Direct:
       written = output.file.close() && written;
       break;
     case OutputKind::Replace:
-      written = written && giveWorkFileItsName(output);
+      if (written)
+        return platform::commitReplacement(output.replacement);
       break;
   }
   if (!written)
@@ -111,7 +75,6 @@ bool finishOutput(OutputFile& output) {
 void abandonOutput(OutputFile& output) {
   switch (output.kind) {
     case OutputKind::StandardOutput:
-    case OutputKind::Direct:
       break;
     case OutputKind::Append:
       if (!output.targetExisted) {
@@ -122,8 +85,7 @@ void abandonOutput(OutputFile& output) {
       }
       break;
     case OutputKind::Replace:
-      output.file.close();
-      platform::removeFile(output.workPath);
+      platform::abandonReplacement(output.replacement);
       break;
   }
   output.file.close();

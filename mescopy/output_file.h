@@ -14,18 +14,19 @@
 
 #include "platform/buffered_io.h"
 #include "platform/file.h"
+#include "platform/replacement_file.h"
 
 namespace mescopy {
 
-enum class OutputKind { StandardOutput, Append, Replace, Direct };
+enum class OutputKind { StandardOutput, Append, Replace };
 
 struct OutputFile {
   OutputKind kind = OutputKind::StandardOutput;
-  std::string target;    // the New MES File's name
-  std::string workPath;  // Replace: the work file
+  std::string target;  // Append: the New MES File's name
   bool targetExisted = false;
-  std::int64_t lengthBefore = 0;  // Append: the file's length when it was opened
-  platform::File file;
+  std::int64_t lengthBefore = 0;          // Append: the file's length when it was opened
+  platform::File file;                    // StandardOutput and Append
+  platform::ReplacementFile replacement;  // Replace
   std::unique_ptr<platform::BufferedWriter> writer;
 };
 
