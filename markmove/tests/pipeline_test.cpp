@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/list_formats.h"
 #include "support/program_runner.h"
 
 namespace {
@@ -17,23 +18,8 @@ using testsupport::RunResult;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    end = end == std::string::npos ? text.size() : end + 1;
-    lines.push_back(text.substr(start, end - start));
-    start = end;
-  }
-  return lines;
-}
-
-std::string joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line;
-  return text;
-}
+using testsupport::joined;
+using testsupport::linesOf;
 
 TEST(MarkmovePipeline, MarksLandOnTheLinesOfTheSameMessages) {
   TempDir dir;

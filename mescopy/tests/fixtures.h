@@ -7,37 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "support/list_formats.h"
+
 namespace fixtures {
 
-// "Ver 1.3 ★表示したいメッセージを左ダブルクリック(又はカーソル移動+PF3)してね★"
-inline const std::string kInstruction =
-    "\x81\x9a\x95\x5c\x8e\xa6\x82\xb5\x82\xbd\x82\xa2\x83\x81\x83\x62\x83\x5a\x81\x5b\x83\x57"
-    "\x82\xf0\x8d\xb6\x83\x5f\x83\x75\x83\x8b\x83\x4e\x83\x8a\x83\x62\x83\x4e\x28\x96\x94\x82"
-    "\xcd\x83\x4a\x81\x5b\x83\x5c\x83\x8b\x88\xda\x93\xae\x2b\x50\x46\x33\x29\x82\xb5\x82\xc4"
-    "\x82\xcb\x81\x9a";
-inline const std::string kHeaderListFirstLine = "Ver 1.3 " + kInstruction + "\r\n";
-inline const std::string kThreadListFirstLine = "  " + kInstruction + "\r\n";
-
-// Tree cells of a thread list: "├" "└" "│".
-inline const std::string kTee = "\x84\xa5";
-inline const std::string kCorner = "\x84\xa4";
-inline const std::string kBar = "\x84\xa0";
+using testsupport::closingLine;
+using testsupport::kBar;
+using testsupport::kCorner;
+using testsupport::kHeaderListFirstLine;
+using testsupport::kTee;
+using testsupport::kThreadListFirstLine;
 
 inline std::string eightDigits(std::uint64_t value) {
-  std::string digits = std::to_string(value);
-  return std::string(digits.size() < 8 ? 8 - digits.size() : 0, '0') + digits;
+  return testsupport::zeroPadded(value, 8);
 }
-
 inline std::string fiveDigits(std::uint64_t value) {
-  std::string digits = std::to_string(value);
-  return std::string(digits.size() < 5 ? 5 - digits.size() : 0, '0') + digits;
-}
-
-// "%08lu －－…－" with 35 full-width dashes.
-inline std::string closingLine(std::uint64_t offset) {
-  std::string line = eightDigits(offset) + " ";
-  for (int i = 0; i < 35; ++i) line += "\x81\x7c";
-  return line + "\r\n";
+  return testsupport::zeroPadded(value, 5);
 }
 
 // One message of the plain layout: header, date line, body, terminator line.
@@ -114,8 +99,7 @@ struct ThreadFiles {
 };
 
 inline std::string threeDigits(int value) {
-  std::string digits = std::to_string(value);
-  return std::string(3 - digits.size(), '0') + digits;
+  return testsupport::zeroPadded(static_cast<std::uint64_t>(value), 3);
 }
 
 inline ThreadFiles threadFiles(const Log& log, const std::vector<ThreadLine>& lines,
