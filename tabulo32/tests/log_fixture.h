@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/list_formats.h"
 #include "support/program_runner.h"
 
 namespace tabulo32test {
@@ -59,18 +60,10 @@ inline std::string offset8(std::uint64_t offset) {
 }
 
 // "Ver 1.3 ★表示したいメッセージを左ダブルクリック(又はカーソル移動+PF3)してね★" CR LF
-inline const std::string kFirstLine =
-    "Ver 1.3 "
-    "\x81\x9a\x95\x5c\x8e\xa6\x82\xb5\x82\xbd\x82\xa2\x83\x81\x83\x62\x83\x5a\x81\x5b\x83\x57"
-    "\x82\xf0\x8d\xb6\x83\x5f\x83\x75\x83\x8b\x83\x4e\x83\x8a\x83\x62\x83\x4e(\x96\x94\x82\xcd"
-    "\x83\x4a\x81\x5b\x83\x5c\x83\x8b\x88\xda\x93\xae+PF3)\x82\xb5\x82\xc4\x82\xcb\x81\x9a\r\n";
+inline const std::string kFirstLine = testsupport::kHeaderListFirstLine;
 
 // The closing line at offset: the offset, a space, 35 full-width dashes "－", CR LF.
-inline std::string closingLine(std::uint64_t offset) {
-  std::string line = offset8(offset) + " ";
-  for (int i = 0; i < 35; ++i) line += "\x81\x7c";
-  return line + "\r\n";
-}
+using testsupport::closingLine;
 
 // Runs build/bin/tabulo with the command strings as its arguments.
 inline testsupport::RunResult runTabulo(const std::vector<std::string>& commands) {
