@@ -8,10 +8,11 @@
 // In a table whose numbers ascend (every sorted table), the replies a search finds are exactly
 // the messages that name its number as their parent and carry a higher number, in ascending
 // order; there an index by number (the slot of each number and the replies to it) takes the
-// search straight to them. Indexes by number have a fixed size, since numbers have at most
-// five digits.
+// search straight to them. Tables kept by number are sized to the table's highest number:
+// never more than 100000 entries, since numbers have at most five digits.
 #include "reply_walk.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/buffered_io.h"
@@ -33,8 +34,9 @@ struct ReplyIndex {
 struct Walk {
   HeaderTable& table;
   platform::BufferedWriter out;
-  std::vector<std::uint32_t> unlistedReplies = std::vector<std::uint32_t>(kNumberLimit, 0);
-  std::vector<bool> descendants = std::vector<bool>(kNumberLimit, false);
+  std::uint32_t limit = 1;  // above every number and parent in the table
+  std::vector<std::uint32_t> unlistedReplies = {};
+  std::vector<bool> descendants = {};
   ReplyIndex index = {};
   bool scanToTheEnd = false;  // the reference walk: every search scans to the end
 };
@@ -42,7 +44,7 @@ struct Walk {
 void countReplies(Walk& walk) {
   for (std::uint32_t slot = 0; slot < walk.table.count; ++slot) {
     HeaderRecord record = slotRecord(walk.table, slot);
-    if (!isEmpty(record) && record.parent != 0 && record.parent < kNumberLimit)
+    if (!isEmpty(record) && record.parent != 0)
       ++walk.unlistedReplies[record.parent];
   }
 }
@@ -50,22 +52,22 @@ void countReplies(Walk& walk) {
 // Builds the index when the table's numbers ascend from slot to slot.
 void indexReplies(Walk& walk) {
   ReplyIndex& index = walk.index;
-  index.slotOf.assign(kNumberLimit, 0);
-  index.firstReply.assign(kNumberLimit, 0);
-  index.nextReply.assign(kNumberLimit, 0);
-  std::vector<std::uint32_t> lastReply(kNumberLimit, 0);
+  index.slotOf.assign(walk.limit, 0);
+  index.firstReply.assign(walk.limit, 0);
+  index.nextReply.assign(walk.limit, 0);
+  std::vector<std::uint32_t> lastReply(walk.limit, 0);
   std::uint32_t previous = 0;
   for (std::uint32_t slot = 0; slot < walk.table.count && !walk.table.failed; ++slot) {
     HeaderRecord record = slotRecord(walk.table, slot);
     if (isEmpty(record))
       continue;
-    if (record.number <= previous || record.number >= kNumberLimit) {
+    if (record.number <= previous) {
       index = ReplyIndex{};
       return;
     }
     previous = record.number;
     index.slotOf[record.number] = slot + 1;
-    if (record.parent == 0 || record.parent >= kNumberLimit)
+    if (record.parent == 0)
       continue;
     if (lastReply[record.parent] == 0)
       index.firstReply[record.parent] = record.number;
@@ -76,7 +78,19 @@ void indexReplies(Walk& walk) {
   index.usable = !walk.table.failed;
 }
 
+// Sizes the tables kept by number to the numbers this table holds.
+void measureNumbers(Walk& walk) {
+  for (std::uint32_t slot = 0; slot < walk.table.count; ++slot) {
+    HeaderRecord record = slotRecord(walk.table, slot);
+    if (!isEmpty(record))
+      walk.limit = std::max({walk.limit, record.number + 1, record.parent + 1});
+  }
+  walk.unlistedReplies.assign(walk.limit, 0);
+  walk.descendants.assign(walk.limit, false);
+}
+
 void prepareWalk(Walk& walk, WalkMethod method) {
+  measureNumbers(walk);
   walk.scanToTheEnd = method == WalkMethod::Reference;
   if (walk.scanToTheEnd)
     return;
@@ -88,7 +102,7 @@ void prepareWalk(Walk& walk, WalkMethod method) {
 bool repliesLeft(const Walk& walk, std::uint32_t number) {
   if (walk.index.usable || walk.scanToTheEnd)
     return true;
-  return number < kNumberLimit && walk.unlistedReplies[number] != 0;
+  return walk.unlistedReplies[number] != 0;
 }
 
 void listSlot(Walk& walk, std::uint32_t slot, const HeaderRecord& record, unsigned level) {
@@ -100,7 +114,7 @@ void listSlot(Walk& walk, std::uint32_t slot, const HeaderRecord& record, unsign
   encodeEntry(entry, bytes);
   walk.out.put(bytes);
   emptySlot(walk.table, slot);
-  if (!walk.index.usable && record.parent != 0 && record.parent < kNumberLimit)
+  if (!walk.index.usable && record.parent != 0)
     --walk.unlistedReplies[record.parent];
 }
 
@@ -113,7 +127,7 @@ void collectDescendants(Walk& walk, std::uint32_t start, std::uint32_t number) {
     HeaderRecord record = slotRecord(walk.table, slot);
     if (isEmpty(record))
       continue;
-    if (record.parent != 0 && record.parent < kNumberLimit && walk.descendants[record.parent]) {
+    if (record.parent != 0 && walk.descendants[record.parent]) {
       listSlot(walk, slot, record, kMaxStoredLevel);
       if (!walk.descendants[record.number]) {
         walk.descendants[record.number] = true;
@@ -183,7 +197,7 @@ WalkStatus finishWalk(Walk& walk) {
 std::optional<FoundSlot> locate(Walk& walk, std::uint32_t number) {
   if (!walk.index.usable)
     return findByNumber(walk.table, number);
-  if (number == 0 || number >= kNumberLimit || walk.index.slotOf[number] == 0)
+  if (number == 0 || number >= walk.limit || walk.index.slotOf[number] == 0)
     return std::nullopt;
   std::uint32_t slot = walk.index.slotOf[number] - 1;
   return FoundSlot{slot, slotRecord(walk.table, slot).parent};
@@ -193,9 +207,9 @@ std::optional<FoundSlot> locate(Walk& walk, std::uint32_t number) {
 // 0 or not in the table, or the last one before the parents would go round in a circle.
 std::uint32_t climbToThreadStart(Walk& walk, std::uint32_t slot, std::uint32_t number,
                                  std::uint32_t parent) {
-  std::vector<bool> visited(kNumberLimit, false);
+  std::vector<bool> visited(walk.limit, false);
   visited[number] = true;
-  while (parent != 0 && parent < kNumberLimit && !visited[parent]) {
+  while (parent != 0 && !visited[parent]) {
     std::optional<FoundSlot> above = locate(walk, parent);
     if (!above)
       break;
