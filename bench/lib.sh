@@ -13,6 +13,20 @@
 
 BENCH_SETUP=""
 
+# bench_require PROGRAM...: stops the benchmark when a program has not been built.
+bench_require() {
+  local program
+  for program in "$@"; do
+    [ -x "$program" ] || { echo "missing $program: build the project first" >&2; exit 1; }
+  done
+}
+
+# bench_make_workdir: sets $work to a fresh temporary folder, removed when the script ends.
+bench_make_workdir() {
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+}
+
 bench_now_ns() { date +%s%N; }
 
 bench_median_seconds() {

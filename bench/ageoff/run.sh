@@ -17,12 +17,9 @@ runs="${RUNS:-3}"
 size_mb="${SIZE_MB:-200}"
 ageoff="$build/bin/ageoff"
 loggen="$build/bin/loggen"
-for program in "$ageoff" "$loggen"; do
-  [ -x "$program" ] || { echo "missing $program: build the project first" >&2; exit 1; }
-done
+bench_require "$ageoff" "$loggen"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+bench_make_workdir
 
 bench_header
 for layout in plain h m; do

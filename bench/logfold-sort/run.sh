@@ -15,12 +15,9 @@ build="${1:-$root/build}"
 runs="${RUNS:-5}"
 logfold="$build/bin/logfold"
 loggen="$build/bin/loggen"
-for program in "$logfold" "$loggen"; do
-  [ -x "$program" ] || { echo "missing $program: build the project first" >&2; exit 1; }
-done
+bench_require "$logfold" "$loggen"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+bench_make_workdir
 
 bench_header
 for count in 4000 200000; do

@@ -16,12 +16,9 @@ runs="${RUNS:-5}"
 size_mb="${SIZE_MB:-200}"
 logfold="$build/bin/logfold"
 loggen="$build/bin/loggen"
-for program in "$logfold" "$loggen"; do
-  [ -x "$program" ] || { echo "missing $program: build the project first" >&2; exit 1; }
-done
+bench_require "$logfold" "$loggen"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+bench_make_workdir
 
 log="$work/MES00.LOG"
 "$loggen" --layout h --target-mb "$size_mb" --seed 3 --markers --out "$log"

@@ -13,12 +13,9 @@ source "$root/bench/lib.sh"
 build="${1:-$root/build}"
 runs="${RUNS:-5}"
 bin="$build/bin"
-for program in markmove loggen tabulo threadix; do
-  [ -x "$bin/$program" ] || { echo "missing $bin/$program: build the project first" >&2; exit 1; }
-done
+bench_require "$bin/markmove" "$bin/loggen" "$bin/tabulo" "$bin/threadix"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+bench_make_workdir
 
 bench_header
 for count in 10000 100000; do

@@ -16,12 +16,9 @@ runs="${RUNS:-3}"
 size_mb="${SIZE_MB:-200}"
 mescopy="$build/bin/mescopy"
 loggen="$build/bin/loggen"
-for program in "$mescopy" "$loggen"; do
-  [ -x "$program" ] || { echo "missing $program: build the project first" >&2; exit 1; }
-done
+bench_require "$mescopy" "$loggen"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+bench_make_workdir
 
 log="$work/MES00.LOG"
 "$loggen" --layout plain --target-mb "$size_mb" --reply-every 3 --markers --seed 5 \

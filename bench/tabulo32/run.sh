@@ -16,12 +16,9 @@ runs="${RUNS:-5}"
 size_mb="${SIZE_MB:-200}"
 tabulo="$build/bin/tabulo"
 loggen="$build/bin/loggen"
-for program in "$tabulo" "$loggen"; do
-  [ -x "$program" ] || { echo "missing $program: build the project first" >&2; exit 1; }
-done
+bench_require "$tabulo" "$loggen"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+bench_make_workdir
 
 log="$work/MES00.LOG"
 "$loggen" --layout plain --target-mb "$size_mb" --reply-every 4 --plain-form2-every 7 \

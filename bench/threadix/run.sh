@@ -20,12 +20,9 @@ runs="${RUNS:-5}"
 threadix="$build/bin/threadix"
 loggen="$build/bin/loggen"
 tabulo="$build/bin/tabulo"
-for program in "$threadix" "$loggen" "$tabulo"; do
-  [ -x "$program" ] || { echo "missing $program: build the project first" >&2; exit 1; }
-done
+bench_require "$threadix" "$loggen" "$tabulo"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+bench_make_workdir
 
 reference="$work/reference_run"
 "${CXX:-c++}" -O2 -std=c++20 -I"$root" -I"$root/threadix" "$root/bench/threadix/reference_run.cpp" \
