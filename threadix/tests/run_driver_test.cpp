@@ -22,6 +22,19 @@ std::vector<std::string> directoryNames(const std::string& path) {
   return names;
 }
 
+std::vector<std::string> splitLinesLf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos)
+      end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
 std::vector<Message> someMessages(std::uint32_t count, bool shuffled = false) {
   std::vector<Message> messages;
   for (std::uint32_t n = 1; n <= count; ++n) {
@@ -173,6 +186,63 @@ TEST(ThreadixDriver, EveryFailedWriteEndsWithStatus1) {
     EXPECT_EQ(space.names(), std::vector<std::string>{"LIST.TXT"}) << "write " << k;
   }
   EXPECT_GT(failures, 100);
+}
+
+// Reads of the program, in order, from a trace of `strace -e trace=read`.
+std::vector<std::string> tracedReads(const std::string& trace) {
+  std::vector<std::string> reads;
+  for (const std::string& line : splitLinesLf(trace)) {
+    if (line.find(" read(") != std::string::npos || line.rfind("read(", 0) == 0)
+      reads.push_back(line);
+  }
+  return reads;
+}
+
+TEST(ThreadixDriver, EveryFailedReadEndsWithStatus1) {
+  const std::string strace = "/usr/bin/strace";
+  if (!std::filesystem::exists(strace))
+    GTEST_SKIP() << "strace is not installed";
+  // Shuffled and beyond 4607 headers, so that the sort reads the spill file; one thread of
+  // two messages keeps the writer's reads few.
+  std::string list = plainList(someMessages(4700, true));
+  Workspace reference(list);
+  std::string trace = reference.dir.file("trace");
+  std::vector<std::string> prefix = {"-f", "-o", trace, "-e", "trace=read"};
+  std::vector<std::string> args = prefix;
+  args.push_back(testsupport::programPath("threadix"));
+  for (const std::string& arg : reference.args()) args.push_back(arg);
+  args.push_back("4");
+  ASSERT_EQ(testsupport::runProgram(strace, args).status, 0);
+  std::vector<std::string> reads = tracedReads(testsupport::readFile(trace));
+  // The program's own reads begin with the first block of the header list; before it the
+  // loader reads the libraries.
+  std::size_t first = 0;
+  while (first < reads.size() && reads[first].find(", 65536)") == std::string::npos) ++first;
+  ASSERT_LT(first, reads.size());
+  ASSERT_LT(reads.size() - first, 400u);
+  int failures = 0;
+  for (std::size_t k = first + 1; k <= reads.size(); ++k) {
+    Workspace space(list);
+    std::string faultTrace = space.dir.path() + "-trace";
+    std::vector<std::string> faultArgs = {"-f",
+                                          "-o",
+                                          faultTrace,
+                                          "-e",
+                                          "trace=read",
+                                          "-e",
+                                          "inject=read:error=EIO:when=" + std::to_string(k)};
+    faultArgs.push_back(testsupport::programPath("threadix"));
+    for (const std::string& arg : space.args()) faultArgs.push_back(arg);
+    faultArgs.push_back("4");
+    testsupport::RunResult result = testsupport::runProgram(strace, faultArgs);
+    std::string traced = testsupport::readFile(faultTrace);
+    std::filesystem::remove(faultTrace);
+    ASSERT_NE(traced.find("(INJECTED)"), std::string::npos) << "read " << k;
+    ++failures;
+    EXPECT_EQ(result.status, 1) << "read " << k;
+    EXPECT_EQ(space.names(), std::vector<std::string>{"LIST.TXT"}) << "read " << k;
+  }
+  EXPECT_GT(failures, 10);
 }
 
 }  // namespace
