@@ -207,12 +207,15 @@ TEST(ThreadixDriver, EveryFailedReadEndsWithStatus1) {
   std::string list = plainList(someMessages(4700, true));
   Workspace reference(list);
   std::string trace = reference.dir.file("trace");
+  // A sanitized build cannot look for leaks under a tracer.
+  testsupport::RunOptions traced;
+  traced.environment.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
   std::vector<std::string> prefix = {"-f", "-o", trace, "-e", "trace=read"};
   std::vector<std::string> args = prefix;
   args.push_back(testsupport::programPath("threadix"));
   for (const std::string& arg : reference.args()) args.push_back(arg);
   args.push_back("4");
-  ASSERT_EQ(testsupport::runProgram(strace, args).status, 0);
+  ASSERT_EQ(testsupport::runProgram(strace, args, traced).status, 0);
   std::vector<std::string> reads = tracedReads(testsupport::readFile(trace));
   // The program's own reads begin with the first block of the header list; before it the
   // loader reads the libraries.
@@ -234,7 +237,7 @@ TEST(ThreadixDriver, EveryFailedReadEndsWithStatus1) {
     faultArgs.push_back(testsupport::programPath("threadix"));
     for (const std::string& arg : space.args()) faultArgs.push_back(arg);
     faultArgs.push_back("4");
-    testsupport::RunResult result = testsupport::runProgram(strace, faultArgs);
+    testsupport::RunResult result = testsupport::runProgram(strace, faultArgs, traced);
     std::string traced = testsupport::readFile(faultTrace);
     std::filesystem::remove(faultTrace);
     ASSERT_NE(traced.find("(INJECTED)"), std::string::npos) << "read " << k;
