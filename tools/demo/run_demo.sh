@@ -160,7 +160,7 @@ run mescopy -CC MES00.THR MES00.LOG TREE.MES MES00.DAT
 headers_of TREE.MES
 echo "  To write the log without them, the user turns the C marks of the header list into D"
 echo "  (mescopy takes the capital action letter as the mark):"
-echo "\$ LC_ALL=C sed 's/^\([0-9]\{8\}\)C/\1D/' MES00.LST > MES00.DEL"
+printf '%s\n' "\$ LC_ALL=C sed 's/^\([0-9]\{8\}\)C/\1D/' MES00.LST > MES00.DEL"
 LC_ALL=C sed 's/^\([0-9]\{8\}\)C/\1D/' MES00.LST >MES00.DEL
 run mescopy -DN MES00.DEL MES00.LOG REST.LOG
 echo "  REST.LOG $(size_of REST.LOG) bytes + NEW.MES $(size_of NEW.MES) bytes" \
