@@ -203,6 +203,20 @@ TEST(ThreadixListing, BelowLevel200DescendantsComeInTableOrder) {
   EXPECT_EQ(list[204], plainThreadLine(deep + E, messages[203], 26));
 }
 
+TEST(ThreadixListing, BelowLevel200NoDescendantIsLostToAFullSet) {
+  // 1100 replies to the level-200 message, then a reply to the last of them: it is found
+  // however many descendants came before it.
+  std::vector<Message> messages;
+  for (std::uint32_t n = 1; n <= 201; ++n) messages.push_back(msg(n, n - 1));
+  for (std::uint32_t n = 202; n <= 1301; ++n) messages.push_back(msg(n, 201));
+  messages.push_back(msg(1302, 1301));
+  ThreadixRun run = runThreadix(plainList(messages));
+  ASSERT_EQ(run.result.status, 0);
+  std::vector<std::string> data = splitLines(run.dataFile);
+  ASSERT_EQ(data.size(), messages.size() + 1);
+  EXPECT_EQ(data.back(), plainDataLine(1301, 26));
+}
+
 TEST(ThreadixListing, MarkColumnIsCopied) {
   std::vector<Message> messages = {msg(1), msg(2, 1)};
   messages[1].mark = 'C';
