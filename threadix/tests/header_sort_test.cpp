@@ -89,12 +89,19 @@ TEST(ThreadixHeaderSort, SpilledRecordMovedIntoAnEmptySlotIsNotKeptTwice) {
   // slot 4094 (in memory). The spill file must learn that its slot is empty now.
   std::vector<std::uint32_t> numbers;
   for (std::uint32_t n = 1; n <= 4096; ++n) numbers.push_back(n == 4095 ? 0 : n);
-  TableFixture fixture(recordsNumbered(numbers));
-  ASSERT_TRUE(threadix::sortHeaderTable(fixture.table));
-  std::vector<HeaderRecord> kept = fixture.records();
-  ASSERT_EQ(kept.size(), 4095u);
-  EXPECT_EQ(kept.back().number, 4096u);
-  EXPECT_EQ(kept[kept.size() - 2].number, 4094u);
+  // Also with a repeated number, which takes the exchange passes in the fast sort too.
+  std::vector<std::uint32_t> repeated = numbers;
+  repeated[1] = 1;
+  for (SortMethod method : {SortMethod::Fast, SortMethod::Reference}) {
+    for (const auto* table : {&numbers, &repeated}) {
+      TableFixture fixture(recordsNumbered(*table));
+      ASSERT_TRUE(threadix::sortHeaderTable(fixture.table, method));
+      std::vector<HeaderRecord> kept = fixture.records();
+      ASSERT_EQ(kept.size(), table == &numbers ? 4095u : 4094u);
+      EXPECT_EQ(kept.back().number, 4096u);
+      EXPECT_EQ(kept[kept.size() - 2].number, 4094u);
+    }
+  }
 }
 
 TEST(ThreadixHeaderSort, LoneRecordBehindEmptySlotsSortsIntoPlace) {
