@@ -111,6 +111,19 @@ struct FieldColumns {
   std::size_t parent;
 };
 
+// A line of an offset list that begins with nine digits carries an offset of 100,000,000 or
+// more (the closing line included): the data file's eight-digit fields would cut it, and the
+// copier would then cut the wrong bytes, so such a list is refused.
+bool hasWideOffset(ListLayout layout, const ListLine& line) {
+  if (layout != ListLayout::Offset5 && layout != ListLayout::Offset3)
+    return false;
+  for (std::size_t column = 0; column < 9; ++column) {
+    if (!isDigit(line.at(column)))
+      return false;
+  }
+  return true;
+}
+
 FieldColumns fieldColumns(ListLayout layout) {
   switch (layout) {
     case ListLayout::Offset5:
@@ -202,6 +215,8 @@ BuildResult buildHeaderTable(platform::File& headerList, platform::File& spill,
   Collector collector{table, spill, {}};
   collector.block.reserve(kSpillBlock);
   do {
+    if (hasWideOffset(*layout, line))
+      return {BuildStatus::OffsetTooWide, *layout};
     if (passesCommonTest(line, kCollectionLength)) {
       if (lineNumber > kLineIndexLimit)
         return {BuildStatus::TooLong, *layout};

@@ -23,10 +23,11 @@ std::uint32_t readNumberField(std::span<const unsigned char> bytes);
 
 enum class BuildStatus {
   Built,
-  NoHeader,     // no line among those beginning in the first 2992 bytes passed the test
-  TooLong,      // a header line lies beyond the line indexes a data file can hold
-  ReadFailed,   // the header list could not be read
-  SpillFailed,  // the spill file could not be written
+  NoHeader,       // no line among those beginning in the first 2992 bytes passed the test
+  TooLong,        // a header line lies beyond the line indexes a data file can hold
+  OffsetTooWide,  // an offset of more than eight digits, which a data file cannot hold
+  ReadFailed,     // the header list could not be read
+  SpillFailed,    // the spill file could not be written
 };
 
 struct BuildResult {

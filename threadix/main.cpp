@@ -28,6 +28,11 @@ constexpr std::string_view kWalkName = "_TMP_A.DAT";
 constexpr std::string_view kTooLongMessage =
     "threadix: the header list has more lines than a data file can number (99999 after its "
     "first line)\r\n";
+constexpr std::string_view kWideOffsetMessage =
+    "threadix: the header list has byte offsets of more than eight digits (a message file of "
+    "100000000 bytes or more), which a data file cannot hold\r\n";
+constexpr std::string_view kSameFileMessage =
+    "threadix: the thread list and the data file must not be the header list\r\n";
 constexpr int kFailed = 1;
 constexpr int kWorkFileLeft = 255;
 constexpr std::size_t kOutputBuffer = 8192;
@@ -62,6 +67,8 @@ bool buildTable(const threadix::CommandLine& line, platform::File& spill,
   threadix::BuildResult built = threadix::buildHeaderTable(headerList, spill, table);
   if (built.status == threadix::BuildStatus::TooLong)
     platform::writeStandardError(kTooLongMessage);
+  if (built.status == threadix::BuildStatus::OffsetTooWide)
+    platform::writeStandardError(kWideOffsetMessage);
   layout = built.layout;
   return built.status == threadix::BuildStatus::Built && headerList.close();
 }
@@ -98,7 +105,18 @@ bool writeOutputs(const threadix::CommandLine& line, threadix::ListLayout layout
   return closed;
 }
 
+// The outputs are deleted and created anew: one that names the header list would destroy it.
+bool outputsNameTheHeaderList(const threadix::CommandLine& line) {
+  return line.threadList == line.headerList || line.dataFile == line.headerList ||
+         platform::isSameFile(line.threadList, line.headerList) ||
+         platform::isSameFile(line.dataFile, line.headerList);
+}
+
 int run(const threadix::CommandLine& line) {
+  if (outputsNameTheHeaderList(line)) {
+    platform::writeStandardError(kSameFileMessage);
+    return kFailed;
+  }
   CreatedFiles created;
   std::string spillPath = line.workFolder + std::string(kSpillName);
   platform::File spill;

@@ -2,6 +2,7 @@
 // status of every way a run can fail.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -161,6 +162,36 @@ TEST(ThreadixDriver, TooLongAListIsRefusedBeforeAnyOutput) {
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find("threadix:"), std::string::npos);
   EXPECT_EQ(space.names(), std::vector<std::string>{"LIST.TXT"});
+}
+
+TEST(ThreadixDriver, OffsetsBeyondEightDigitsAreRefusedBeforeAnyOutput) {
+  // A message file of 100,000,000 bytes or more: the data file's eight-digit fields would cut
+  // the offsets, also when only the closing line carries one.
+  std::vector<Message> messages = someMessages(2);
+  std::string start = listFirstLine() + plainListLine(99999000, messages[0]);
+  for (std::string rest : {plainListLine(100000500, messages[1]) + listClosingLine(100001000),
+                           listClosingLine(100000500)}) {
+    Workspace space(start + rest);
+    testsupport::RunResult result = space.run(space.args());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("more than eight digits"), std::string::npos);
+    EXPECT_EQ(space.names(), std::vector<std::string>{"LIST.TXT"});
+  }
+}
+
+TEST(ThreadixDriver, AnOutputThatIsTheHeaderListIsRefused) {
+  std::string list = plainList(someMessages(3));
+  Workspace space(list);
+  ASSERT_EQ(::symlink(space.list.c_str(), space.dir.file("ALIAS").c_str()), 0);
+  for (auto args : {std::vector<std::string>{space.list, space.list, space.data, space.folder},
+                    std::vector<std::string>{space.list, space.threads, space.dir.file("ALIAS"),
+                                             space.folder}}) {
+    testsupport::RunResult result = space.run(args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("must not be the header list"), std::string::npos);
+    EXPECT_EQ(testsupport::readFile(space.list), list);
+    EXPECT_FALSE(testsupport::fileExists(space.threads));
+  }
 }
 
 TEST(ThreadixDriver, EveryFailedWriteEndsWithStatus1) {
