@@ -2,7 +2,7 @@
 //
 // Decisions that must agree between the two captures of a message (number, date, sender,
 // title, body) are made once per message and carried in its MessageSpec; a second capture is
-// the same spec with the copy flag, written three messages later. Threads come from a small
+// the same plan with the copy flag, written three messages later. Threads come from a small
 // ring of recent numbers, so memory stays constant however long the log grows.
 #include "generator.h"
 

@@ -99,9 +99,9 @@ constexpr OptionSpec kOptions[] = {
 };
 
 const OptionSpec* findOption(std::string_view name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (name == spec.name)
-      return &spec;
+  for (const OptionSpec& option : kOptions) {
+    if (name == option.name)
+      return &option;
   }
   return nullptr;
 }
@@ -295,14 +295,14 @@ ParseResult parseOptions(int argc, char** argv, GenOptions& options, std::string
     arg.remove_prefix(2);
     const std::size_t equals = arg.find('=');
     const std::string_view name = arg.substr(0, equals);
-    const OptionSpec* spec = findOption(name);
-    if (spec == nullptr) {
+    const OptionSpec* known = findOption(name);
+    if (known == nullptr) {
       message = "unknown option --" + std::string(name) + " (see --help)";
       return ParseResult::error;
     }
     if (name == "help")
       return ParseResult::help;
-    if (!spec->takesValue) {
+    if (!known->takesValue) {
       if (equals != std::string_view::npos) {
         message = "option --" + std::string(name) + " takes no value";
         return ParseResult::error;
