@@ -74,32 +74,42 @@ bool headerIsMoved(const LogReader& reader, const ThresholdSet& t, std::int32_t 
          offset < reader.size - t.sizeLimit;
 }
 
-// Sends a line where the moved text goes: into the archive, or nowhere with flag D.
-int passLine(LogReader& reader, OutputBuffer* archive) {
-  return archive != nullptr ? copyLine(reader, *archive) : skipLine(reader);
+// Walks the lines from the read position through a run into out (or past them when out is
+// nullptr), marker lines left out. Each header is first offered to takeHeader, which ends the
+// walk there by returning false. Stops at the end of the log or at such a header.
+template <typename TakeHeader>
+int walkLines(LogReader& reader, OutputBuffer* out, const MarkerList& markers, int layoutCode,
+              TakeHeader takeHeader) {
+  LineRun run = startRun(reader, out);
+  std::int32_t number = 0;
+  while (!atEndOfLog(reader)) {
+    int step = 0;
+    if (headerAt(reader, layoutCode, number) == layoutCode) {
+      if (!takeHeader(number))
+        break;
+      step = takeLine(reader, run);
+    } else if (std::size_t marker = markerAt(reader, markers); marker > 0) {
+      step = leaveOut(reader, run, marker);
+    } else {
+      step = takeLine(reader, run);
+    }
+    if (step < 0)
+      return -1;
+  }
+  return flushRun(run, reader) ? 0 : -1;
 }
 
 // The walk of moveToArchive; moved receives the count of headers moved.
 int moveLines(LogReader& reader, OutputBuffer* archive, const ThresholdSet& thresholds,
               std::int32_t total, std::int32_t old, int layoutCode, std::int32_t& moved) {
-  MarkerList markers = setMarkerList(layoutCode);
   moved = 0;
-  std::int32_t number = 0;
-  while (!atEndOfLog(reader)) {
-    if (headerAt(reader, layoutCode, number) == layoutCode) {
-      if (!headerIsMoved(reader, thresholds, number, moved, total, old))
-        return 0;
-      ++moved;
-      if (passLine(reader, archive) < 0)
-        return -1;
-    } else if (std::size_t marker = markerAt(reader, markers); marker > 0) {
-      if (advance(reader, marker) < 0)
-        return -1;
-    } else if (passLine(reader, archive) < 0) {
-      return -1;
-    }
-  }
-  return 0;
+  auto headerMoves = [&](std::int32_t number) {
+    if (!headerIsMoved(reader, thresholds, number, moved, total, old))
+      return false;
+    ++moved;
+    return true;
+  };
+  return walkLines(reader, archive, setMarkerList(layoutCode), layoutCode, headerMoves);
 }
 
 // Copies lines into the work file from the read position: every header while keepHeader
@@ -107,22 +117,8 @@ int moveLines(LogReader& reader, OutputBuffer* archive, const ThresholdSet& thre
 // not kept.
 template <typename KeepHeader>
 int copyKept(LogReader& reader, OutputBuffer& out, int layoutCode, KeepHeader keepHeader) {
-  MarkerList markers = rewriteMarkerList(layoutCode);
-  std::int32_t number = 0;
-  while (!atEndOfLog(reader)) {
-    if (headerAt(reader, layoutCode, number) == layoutCode) {
-      if (!keepHeader())
-        return 0;
-      if (copyLine(reader, out) < 0)
-        return -1;
-    } else if (std::size_t marker = markerAt(reader, markers); marker > 0) {
-      if (advance(reader, marker) < 0)
-        return -1;
-    } else if (copyLine(reader, out) < 0) {
-      return -1;
-    }
-  }
-  return 0;
+  return walkLines(reader, &out, rewriteMarkerList(layoutCode), layoutCode,
+                   [&](std::int32_t) { return keepHeader(); });
 }
 
 // The log is gone once every message is elsewhere: the archive was synced before.

@@ -90,6 +90,12 @@ int headerLayout(std::string_view line, std::int32_t& number) {
 }
 
 int isHeader(std::string_view line, int layoutCode, std::int32_t& number) {
+  // A header opens with its number, perhaps after spaces: most lines fail at the first byte.
+  int first = byteAt(line, 0);
+  if (first != ' ' && !isDigitByte(first)) {
+    number = 0;
+    return -1;
+  }
   std::size_t i = skipSpaces(line, 0);
   number = readNumber(line, i);
   if (number == 0)

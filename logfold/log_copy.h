@@ -15,3 +15,21 @@ int copyLine(LogReader& reader, OutputBuffer& out);
 inline int skipLine(LogReader& reader) {
   return nextLine(reader);
 }
+
+// Lines taken from the window but not yet written: the bytes from start to the read position,
+// which are what copyLine would have written for them. Taking lines into a run and writing
+// the run as one block gives the same bytes as copying line by line.
+struct LineRun {
+  OutputBuffer* out = nullptr;  // nullptr: the lines are skipped, not copied
+  std::size_t start = 0;
+};
+
+// A run that starts at the read position.
+LineRun startRun(const LogReader& reader, OutputBuffer* out);
+// Writes the run out and starts it anew at the read position; false once a write has failed.
+bool flushRun(LineRun& run, const LogReader& reader);
+// Copies (or skips) the line at the read position through the run, stepping past its line
+// end as copyLine does; -1 on a read or write failure.
+int takeLine(LogReader& reader, LineRun& run);
+// Leaves out the count bytes at the read position (a marker line, say).
+int leaveOut(LogReader& reader, LineRun& run, std::size_t count);

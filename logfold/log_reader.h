@@ -4,6 +4,7 @@
 // bytes it looks at in memory and a run needs the same memory for a log of any size.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +47,15 @@ inline bool atEndOfLog(const LogReader& reader) {
 }
 inline std::int64_t bytesToEnd(const LogReader& reader) {
   return reader.size - readOffset(reader);
+}
+
+// End of the bytes of the window that belong to the log.
+inline std::size_t dataEnd(const LogReader& reader) {
+  std::int64_t inLog = reader.size - reader.base;
+  if (inLog < 0)
+    inLog = 0;
+  return std::min<std::size_t>(reader.filled, static_cast<std::size_t>(std::min<std::int64_t>(
+                                                  inLog, static_cast<std::int64_t>(kWindowSize))));
 }
 
 // The bytes from the read position to the end of the window's part of the log.
