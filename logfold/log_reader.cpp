@@ -52,14 +52,6 @@ int rewindLog(LogReader& reader) {
   return refill(reader);
 }
 
-std::string_view currentLine(const LogReader& reader) {
-  std::size_t end = dataEnd(reader);
-  if (reader.pos >= end)
-    return {};
-  return std::string_view(reinterpret_cast<const char*>(reader.window.data()) + reader.pos,
-                          end - reader.pos);
-}
-
 static int refillWhenDue(LogReader& reader) {
   return reader.pos >= reader.refillAt ? refill(reader) : 0;
 }

@@ -59,7 +59,13 @@ inline std::size_t dataEnd(const LogReader& reader) {
 }
 
 // The bytes from the read position to the end of the window's part of the log.
-std::string_view currentLine(const LogReader& reader);
+inline std::string_view currentLine(const LogReader& reader) {
+  std::size_t end = dataEnd(reader);
+  if (reader.pos >= end)
+    return {};
+  return std::string_view(reinterpret_cast<const char*>(reader.window.data()) + reader.pos,
+                          end - reader.pos);
+}
 
 // The index of the first CR or LF in bytes, or bytes.size() when there is none.
 std::size_t findLineEnd(const unsigned char* bytes, std::size_t count);
