@@ -32,13 +32,41 @@ inline std::int32_t parseLong(std::span<const unsigned char> text) {
   return static_cast<std::int32_t>(std::min(value, kLimit));
 }
 
+// parseLong for a text of at most nine bytes: its digits stay below the 32-bit limit, so the
+// value needs no clamp. The header fields are all this short.
+inline bool isDecimalDigit(unsigned char byte) {
+  return static_cast<unsigned>(byte) - '0' <= 9;
+}
+
+inline std::int32_t parseShortText(std::span<const unsigned char> text) {
+  std::size_t at = 0;
+  bool negative = false;
+  // Fields mostly begin with their digits; blanks and a sign are looked for only otherwise.
+  if (!text.empty() && !isDecimalDigit(text[0])) {
+    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+      negative = text[at] == '-';
+      ++at;
+    }
+  }
+  std::int32_t value = 0;
+  for (; at < text.size(); ++at) {
+    unsigned digit = static_cast<unsigned>(text[at]) - '0';
+    if (digit > 9)
+      break;
+    value = value * 10 + static_cast<std::int32_t>(digit);
+  }
+  return negative ? -value : value;
+}
+
 // The value of the field [begin, end) of a line, clipped to the line's bytes.
 inline std::int32_t fieldNumber(std::span<const unsigned char> line, std::size_t begin,
                                 std::size_t end) {
   end = std::min(end, line.size());
   if (begin >= end)
     return 0;
-  return parseLong(line.subspan(begin, end - begin));
+  std::span<const unsigned char> field = line.subspan(begin, end - begin);
+  return field.size() <= 9 ? parseShortText(field) : parseLong(field);
 }
 
 }  // namespace tabulo32

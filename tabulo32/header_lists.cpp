@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -47,7 +46,10 @@ struct ListLine {
     std::memset(bytes.data() + length, byte, count);
     length += count;
   }
-  void push_back(char byte) { append(1, byte); }
+  void push_back(char byte) {
+    if (length < bytes.size())
+      bytes[length++] = byte;
+  }
   void clear() { length = 0; }
   std::string_view view() const { return {bytes.data(), length}; }
 };
@@ -56,14 +58,37 @@ void appendBytes(ListLine& out, Line bytes) {
   out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-// value in decimal with leading zeros to at least width digits.
+// The number of decimal digits of value, at least width.
+std::size_t digitCount(std::uint64_t value, std::size_t width) {
+  std::uint64_t limit = 1;
+  for (std::size_t i = 0; i < width; ++i) limit *= 10;
+  if (value < limit)
+    return width;
+  std::size_t count = width;
+  for (value /= limit; value != 0; value /= 10) ++count;
+  return count;
+}
+
+// The two digits of each number 0-99.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// value in decimal with leading zeros to at least width digits, written from the right two
+// digits at a time.
 void appendPadded(ListLine& out, std::uint64_t value, std::size_t width) {
-  char digits[24];
-  auto result = std::to_chars(digits, digits + sizeof digits, value);
-  std::size_t length = static_cast<std::size_t>(result.ptr - digits);
-  if (length < width)
-    out.append(width - length, '0');
-  out.append(digits, length);
+  std::size_t count = digitCount(value, width);
+  if (count > out.bytes.size() - out.length)
+    return;
+  std::size_t at = out.length + count;
+  for (; at >= out.length + 2; value /= 100) {
+    at -= 2;
+    std::memcpy(out.bytes.data() + at, kDigitPairs + value % 100 * 2, 2);
+  }
+  if (at > out.length)
+    out.bytes[--at] = static_cast<char>('0' + value % 10);
+  out.length += count;
 }
 
 // A message number as the lists print it: unsigned, at least width digits.
@@ -72,11 +97,17 @@ void appendNumber(ListLine& out, std::int32_t value, std::size_t width) {
 }
 
 // The columns [begin, end) of a line's text; columns past the text are shown as spaces.
+// The fields are a few bytes of fixed width, so the common case, a field that lies whole in
+// the text, is one copy of a known size.
 void appendColumns(ListLine& out, Line text, std::size_t begin, std::size_t end) {
-  std::size_t present = text.size() > begin ? std::min(end, text.size()) - begin : 0;
-  if (present > 0)
-    appendBytes(out, text.subspan(begin, present));
-  out.append(end - begin - present, ' ');
+  std::size_t width = end - begin;
+  if (end <= text.size() && width <= out.bytes.size() - out.length) {
+    std::memcpy(out.bytes.data() + out.length, text.data() + begin, width);
+    out.length += width;
+    return;
+  }
+  for (std::size_t column = begin; column < end; ++column)
+    out.push_back(column < text.size() ? static_cast<char>(text[column]) : ' ');
 }
 
 // The header as a list sees it: at most its first 298 bytes, or 299 when byte 298 is its LF.
@@ -104,6 +135,17 @@ void writeLine(TextOutput& output, const ListLine& line) {
   output.put(line.view());
 }
 
+// The line after a header, which must not disturb the header's view: a line that lies whole
+// in the block leaves it alone; otherwise the header is copied into held first.
+Line readLineAfterHeader(LineReader& reader, Line& headerText, LineBuffer& held,
+                         LineBuffer& spill) {
+  Line line;
+  if (readLineInBlock(reader, line))
+    return line;
+  headerText = holdHeader(headerText, held);
+  return readLineView(reader, spill);
+}
+
 void appendOffsetAndMark(ListLine& out, std::uint64_t offset, std::int32_t number,
                          const CallSettings& settings) {
   appendPadded(out, offset, 8);
@@ -112,9 +154,8 @@ void appendOffsetAndMark(ListLine& out, std::uint64_t offset, std::int32_t numbe
 
 // A three-digit header: the name at columns 20-35 and the text from 38 when column 8 is a
 // space, else the name at 18-33 and the text from 35.
-void formatThreeDigitLine(ListLine& out, std::uint64_t offset, Line header, Line dateLine,
-                          const CallSettings& settings) {
-  std::int32_t number = plainHeaderNumber(header, false);
+void formatThreeDigitLine(ListLine& out, std::uint64_t offset, Line header, std::int32_t number,
+                          Line dateLine, const CallSettings& settings) {
   std::int32_t reply = fieldNumber(dateLine, 23, 28);
   bool wide = columnByte(header, 8) == ' ';
   std::size_t nameColumn = wide ? 20 : 18;
@@ -134,9 +175,9 @@ void formatThreeDigitLine(ListLine& out, std::uint64_t offset, Line header, Line
 }
 
 // A five-digit header: its columns 0-4 and the date line's reply columns 23-27 as they are.
-void formatFiveDigitLine(ListLine& out, std::uint64_t offset, Line header, Line dateLine,
-                         const CallSettings& settings) {
-  appendOffsetAndMark(out, offset, plainHeaderNumber(header, true), settings);
+void formatFiveDigitLine(ListLine& out, std::uint64_t offset, Line header, std::int32_t number,
+                         Line dateLine, const CallSettings& settings) {
+  appendOffsetAndMark(out, offset, number, settings);
   appendColumns(out, header, 0, 5);
   out.push_back(' ');
   appendColumns(out, dateLine, 23, 28);
@@ -167,22 +208,23 @@ std::uint64_t writePlainList(LineReader& reader, TextOutput& output, const CallS
   bool started = false;
   std::int32_t listed = 0;
   for (;;) {
+    // Only a line with "/" at column 3 or 5 may be a header.
+    skipToMarkedLine(reader, '/', 3, 5);
     std::uint64_t offset = nextLineOffset(reader);
     Line line = readLineView(reader, spill);
     if (line.empty())
       break;
     Line headerText = listedHeaderText(line);
-    bool threeDigit = isThreeDigitHeader(headerText);
-    if (!threeDigit && !isFiveDigitHeader(headerText))
+    PlainHeader header = plainHeader(headerText);
+    if (header.form == PlainForm::none)
       continue;
-    headerText = holdHeader(headerText, held);
-    Line dateLine = readLineView(reader, spill);
+    Line dateLine = readLineAfterHeader(reader, headerText, held, spill);
     if (dateLine.empty())
       break;
     Line dateText = lineText(dateLine);
     if (!isDateLine(dateText))
       continue;
-    if (!started && plainHeaderNumber(headerText, !threeDigit) >= settings.firstNumber)
+    if (!started && header.number >= settings.firstNumber)
       started = true;
     if (!started)
       continue;
@@ -190,10 +232,10 @@ std::uint64_t writePlainList(LineReader& reader, TextOutput& output, const CallS
       return offset;
     ++listed;
     listLine.clear();
-    if (threeDigit)
-      formatThreeDigitLine(listLine, offset, headerText, dateText, settings);
+    if (header.form == PlainForm::threeDigit)
+      formatThreeDigitLine(listLine, offset, headerText, header.number, dateText, settings);
     else
-      formatFiveDigitLine(listLine, offset, headerText, dateText, settings);
+      formatFiveDigitLine(listLine, offset, headerText, header.number, dateText, settings);
     writeLine(output, listLine);
   }
   return nextLineOffset(reader);
@@ -205,6 +247,9 @@ namespace {
 // one of the text's first 40 positions; the number is read from at most three bytes.
 std::int32_t subjectReference(Line text) {
   for (std::size_t at = 0; at < 40 && at < text.size(); ++at) {
+    // Only "#", "R" and "r" may begin a reference; "R" | 0x20 is "r".
+    if (text[at] != '#' && (text[at] | 0x20) != 'r')
+      continue;
     if (text[at] == '#') {
       std::int32_t value = fieldNumber(text, at + 1, at + 4);
       if (value != 0)
@@ -222,9 +267,12 @@ std::int32_t subjectReference(Line text) {
 
 // A reference in a body line: "#" and a number at one of its first ten positions.
 std::int32_t bodyReference(Line text) {
-  for (std::size_t at = 0; at < 10 && at < text.size(); ++at) {
-    if (text[at] != '#')
-      continue;
+  Line searched = text.first(std::min<std::size_t>(text.size(), 10));
+  for (std::size_t at = 0; at < searched.size(); ++at) {
+    const void* hash = std::memchr(searched.data() + at, '#', searched.size() - at);
+    if (hash == nullptr)
+      return 0;
+    at = static_cast<std::size_t>(static_cast<const unsigned char*>(hash) - searched.data());
     std::int32_t value = fieldNumber(text, at + 1, at + 4);
     if (value != 0)
       return value;
@@ -269,6 +317,8 @@ std::uint64_t writeHLayoutList(LineReader& reader, TextOutput& output,
       offset = pendingOffset;
       headerText = held[current].view();
     } else {
+      // Only a line with "[" at column 5 may be a header.
+      skipToMarkedLine(reader, '[', 5, 5);
       offset = nextLineOffset(reader);
       Line line = readLineView(reader, spill);
       if (line.empty())

@@ -44,9 +44,25 @@ inline bool isDateLine(Line line) {
          fieldNumber(line, 13, 15) != 0;
 }
 
-// The message number of a plain-layout header of either form.
-inline std::int32_t plainHeaderNumber(Line line, bool fiveDigit) {
-  return fiveDigit ? fieldNumber(line, 0, 5) : fieldNumber(line, 0, 3);
+// A plain-layout header of either form, tested and numbered in one go.
+enum class PlainForm { none, threeDigit, fiveDigit };
+struct PlainHeader {
+  PlainForm form = PlainForm::none;
+  std::int32_t number = 0;
+};
+
+inline PlainHeader plainHeader(Line line) {
+  if (columnByte(line, 3) == '/' && columnByte(line, 7) == ' ') {
+    std::int32_t number = fieldNumber(line, 0, 3);
+    if (number != 0 && fieldNumber(line, 4, 7) != 0)
+      return {PlainForm::threeDigit, number};
+  }
+  if (columnByte(line, 5) == '/' && columnByte(line, 11) == ' ') {
+    std::int32_t number = fieldNumber(line, 0, 5);
+    if (number != 0 && fieldNumber(line, 6, 11) != 0)
+      return {PlainForm::fiveDigit, number};
+  }
+  return {};
 }
 
 // H layout: "NNN  [YY/MM/DD HH:MM]  ABC01234      text".

@@ -4,6 +4,10 @@
 // is returned as a view into the block, its CR overwritten with LF. Only a line that crosses a
 // block boundary is gathered into the caller's buffer. The LF after a CR is taken when the
 // next line is asked for, so that a view stays valid until then.
+//
+// The list writers need not split every line: skipToMarkedLine looks through the block with
+// one memchr for the byte a header has at a fixed column and passes over the lines before the
+// first line that has it there, counting their bytes without looking at them one by one.
 #include "tabulo32/line_reader.h"
 
 #include <algorithm>
@@ -140,7 +144,67 @@ Line nextPiece(LineReader& reader, LineBuffer& spill) {
   return spill.view();
 }
 
+// True when a line begins at start, a byte of the block after the reader's position: it
+// follows a CR (and is no LF, which would belong to that line end) or the LF of a CR LF.
+// Every CR at or after the position is still in the block as read.
+bool beginsLine(const LineReader& reader, std::size_t start) {
+  const auto& bytes = reader.buffer;
+  if (bytes[start - 1] == '\r')
+    return bytes[start] != '\n';
+  return bytes[start - 1] == '\n' && start - 1 > reader.position && bytes[start - 2] == '\r';
+}
+
+// Whether the mark at column of a line puts the byte at index in a line that may be a header;
+// the line's start then goes into start.
+bool markBeginsLine(const LineReader& reader, std::size_t index, std::size_t column,
+                    std::size_t& start) {
+  if (index < reader.position + column)
+    return false;
+  start = index - column;
+  return start == reader.position || beginsLine(reader, start);
+}
+
+// Moves the reader forward to index in the block, counting the bytes passed over.
+void passTo(LineReader& reader, std::size_t index) {
+  reader.consumed += index - reader.position;
+  reader.position = index;
+}
+
+// Passes over the lines that end in the block: up to just after its last CR, if any.
+void passToLastLineEnd(LineReader& reader) {
+  for (std::size_t at = reader.fill; at > reader.position; --at) {
+    if (reader.buffer[at - 1] == '\r') {
+      passTo(reader, at);
+      reader.lineFeedMayFollow = true;
+      return;
+    }
+  }
+}
+
 }  // namespace
+
+void skipToMarkedLine(LineReader& reader, unsigned char mark, std::size_t first,
+                      std::size_t second) {
+  if (reader.midLine || !settleInBlock(reader))
+    return;
+  std::size_t from = reader.position + std::min(first, second);
+  while (from < reader.fill) {
+    const void* hit = std::memchr(reader.buffer.data() + from, mark, reader.fill - from);
+    if (hit == nullptr)
+      break;
+    std::size_t index =
+        static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - reader.buffer.data());
+    std::size_t start = 0;
+    // Either start is a line of the block; the earlier is taken, so no line is passed unseen.
+    if (markBeginsLine(reader, index, std::max(first, second), start) ||
+        markBeginsLine(reader, index, std::min(first, second), start)) {
+      passTo(reader, start);
+      return;
+    }
+    from = index + 1;
+  }
+  passToLastLineEnd(reader);
+}
 
 bool startReader(LineReader& reader, platform::File* file, std::uint64_t start) {
   reader.file = file;

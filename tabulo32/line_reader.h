@@ -57,11 +57,23 @@ bool startReader(LineReader& reader, platform::File* file, std::uint64_t start =
 // spill, for a line that crosses blocks), valid until the reader is asked for more; empty at
 // the end of the input. spill.complete tells whether the piece ends its line.
 inline Line readLineView(LineReader& reader, LineBuffer& spill);
+// The common case of readLineView on its own: true and the line in line when it lies whole in
+// the current block. False when the line needs a read or a copy; the reader has then taken at
+// most the LF of the previous line end, and views returned earlier are still valid.
+inline bool readLineInBlock(LineReader& reader, Line& line);
 std::size_t readLine(LineReader& reader, LineBuffer& line);
 
 // Passes over what is left of a line whose later pieces are not wanted; returns the byte
 // offset of the next line. Callers that note where a line starts ask here, not `consumed`.
 inline std::uint64_t nextLineOffset(LineReader& reader);
+
+// Passes over the lines of the current block that cannot be headers, so that a list writer
+// looks only at the lines that may be: those with the byte mark at column first or second.
+// Stops at the first such line, or else after the block's last CR, so a line that runs into
+// the next block is left to readLineView. Does nothing inside a line or before its LF is
+// settled. Every line passed over counts in consumed as if it had been read.
+void skipToMarkedLine(LineReader& reader, unsigned char mark, std::size_t first,
+                      std::size_t second);
 
 // The next piece of the line whose previous piece was incomplete; 0 when nothing is left.
 std::size_t readLineContinuation(LineReader& reader, LineBuffer& line);
@@ -91,22 +103,30 @@ inline std::uint64_t nextLineOffset(LineReader& reader) {
   return nextLineOffsetSlow(reader);
 }
 
+inline bool readLineInBlock(LineReader& reader, Line& line) {
+  if (reader.midLine || !settleInBlock(reader) || reader.position >= reader.fill)
+    return false;
+  unsigned char* start = reader.buffer.data() + reader.position;
+  std::size_t scan = reader.fill - reader.position;
+  if (scan > kLineCapacity)
+    scan = kLineCapacity;
+  void* cr = std::memchr(start, '\r', scan);
+  if (cr == nullptr)
+    return false;
+  std::size_t length = static_cast<std::size_t>(static_cast<unsigned char*>(cr) - start) + 1;
+  *static_cast<unsigned char*>(cr) = '\n';
+  reader.position += length;
+  reader.consumed += length;
+  reader.lineFeedMayFollow = true;
+  line = {start, length};
+  return true;
+}
+
 inline Line readLineView(LineReader& reader, LineBuffer& spill) {
-  if (!reader.midLine && settleInBlock(reader) && reader.position < reader.fill) {
-    unsigned char* start = reader.buffer.data() + reader.position;
-    std::size_t scan = reader.fill - reader.position;
-    if (scan > kLineCapacity)
-      scan = kLineCapacity;
-    void* cr = std::memchr(start, '\r', scan);
-    if (cr != nullptr) {
-      std::size_t length = static_cast<std::size_t>(static_cast<unsigned char*>(cr) - start) + 1;
-      *static_cast<unsigned char*>(cr) = '\n';
-      reader.position += length;
-      reader.consumed += length;
-      reader.lineFeedMayFollow = true;
-      spill.complete = true;
-      return {start, length};
-    }
+  Line line;
+  if (readLineInBlock(reader, line)) {
+    spill.complete = true;
+    return line;
   }
   return readLineViewSlow(reader, spill);
 }

@@ -1,39 +1,81 @@
 // The text-mode output of the jobs: every LF goes out as CR LF, as the runtime's text mode
 // writes it; all else as it is. Failures are sticky and show at flush.
+//
+// Bytes gather in one fixed chunk that goes to the file whole, so a list line costs a copy
+// into the chunk and nothing more; put scans for LF with memchr, putRaw takes bytes whose
+// LFs the caller has turned into CR LF already.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <vector>
 
-#include "platform/buffered_io.h"
 #include "platform/file.h"
 
 namespace tabulo32 {
 
+inline constexpr std::size_t kOutputChunk = 65536;
+
 struct TextOutput {
-  explicit TextOutput(platform::File& file) : out(file, 1 << 16) {}
-  platform::BufferedWriter out;
+  explicit TextOutput(platform::File& file) : file(file), chunk(kOutputChunk) {}
+  TextOutput(const TextOutput&) = delete;
+  TextOutput& operator=(const TextOutput&) = delete;
+
+  platform::File& file;
+  std::vector<unsigned char> chunk;
+  std::size_t used = 0;
+  bool failed = false;
+
+  // Bytes as they are, no LF translation.
+  void putRaw(std::span<const unsigned char> bytes) {
+    if (bytes.size() > chunk.size() - used)
+      passChunk();
+    if (bytes.size() >= chunk.size()) {
+      writeThrough(bytes);
+      return;
+    }
+    std::memcpy(chunk.data() + used, bytes.data(), bytes.size());
+    used += bytes.size();
+  }
+  void putRaw(std::string_view text) {
+    putRaw(std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+  }
 
   void put(std::span<const unsigned char> bytes) {
     static constexpr unsigned char kCrLf[] = {'\r', '\n'};
     while (!bytes.empty()) {
       const void* lf = std::memchr(bytes.data(), '\n', bytes.size());
       if (lf == nullptr) {
-        out.put(bytes);
+        putRaw(bytes);
         return;
       }
       std::size_t before =
           static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - bytes.data());
-      out.put(bytes.first(before));
-      out.put(kCrLf);
+      putRaw(bytes.first(before));
+      putRaw(kCrLf);
       bytes = bytes.subspan(before + 1);
     }
   }
   void put(std::string_view text) {
     put(std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
   }
-  bool flush() { return out.flush(); }
+
+  // Writes out the chunk; false when this or any earlier write failed.
+  bool flush() {
+    passChunk();
+    return !failed;
+  }
+
+  void passChunk() {
+    writeThrough(std::span(chunk.data(), used));
+    used = 0;
+  }
+  void writeThrough(std::span<const unsigned char> bytes) {
+    if (!failed && !bytes.empty() && !file.writeAll(bytes))
+      failed = true;
+  }
 };
 
 }  // namespace tabulo32

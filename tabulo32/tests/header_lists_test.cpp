@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "log_fixture.h"
+#include "tabulo32/line_reader.h"
 
 namespace {
 
@@ -52,6 +53,56 @@ TEST(Tabulo32PlainList, WritesEachOfTheFiveFormsAtTheHeadersOffsets) {
                          " 00105 00104 Five digit subject\r\n" + closingLine(log.bytes.size());
   EXPECT_EQ(run.list, expected);
   EXPECT_EQ(first, 14u);
+}
+
+// Lines that hold a header's marks ("/" at column 3 or 5, "[" at 5) but begin after no line
+// end: after a lone LF, past the first 1299 bytes of a long line, one byte off (they would be
+// headers if the LF of the CR LF before them began them), or in no column 3 or 5 at all.
+void addDecoyLines(LogBuilder& log, const std::string& lineEnd) {
+  log.add("ab/de/g 12/45/ 1/3/5/7/ decoys", lineEnd);
+  log.add("01/002   ABC01234  Name              one byte off", lineEnd);
+  log.add("01  [95/01/02 12:34]  ABC01234      one byte off", lineEnd);
+  log.add("xy\n001/002   ABC01234  Name              after a lone LF", lineEnd);
+  log.add("xy\n01/02 [95/01/02 12:34]  after a lone LF", lineEnd);
+  log.add(std::string(1299, 'y') + threeDigitHeader("009", "N", "past the first piece"), lineEnd);
+}
+
+// A whole block more, so that the next read overwrites every byte of the one before.
+void addBlockLine(LogBuilder& log, const std::string& lineEnd) {
+  log.add(std::string(tabulo32::kBlockSize, 'z'), lineEnd);
+}
+
+// Pads the log with a line so that the next line begins at offset.
+void padTo(LogBuilder& log, std::size_t offset, const std::string& lineEnd) {
+  log.add(std::string(offset - log.bytes.size() - lineEnd.size(), 'x'), lineEnd);
+}
+
+// Where the lines of a header may begin: from well before the end of the first read block, so
+// that the date line or the header itself crosses it, to just after it.
+constexpr std::size_t kFirstStart = tabulo32::kBlockSize - 80;
+constexpr std::size_t kLastStart = tabulo32::kBlockSize + 4;
+
+// Headers are found wherever their lines begin around the end of a read block: the header, its
+// "/", its date line or the line end before it on either side, with CR LF or CR alone.
+TEST(Tabulo32PlainList, FindsHeadersWhereverTheirLinesBeginAroundTheBlockEnd) {
+  for (std::size_t start = kFirstStart; start <= kLastStart; ++start) {
+    for (const std::string lineEnd : {"\r\n", "\r"}) {
+      LogBuilder log;
+      addDecoyLines(log, lineEnd);
+      padTo(log, start, lineEnd);
+      auto three = log.add(threeDigitHeader("001", "N", "S"), lineEnd);
+      log.add(dateLine(), lineEnd);
+      auto five = log.add(fiveDigitHeader("00002", "T"), lineEnd);
+      log.add(dateLine("00001"), lineEnd);
+      addDecoyLines(log, lineEnd);
+      addBlockLine(log, lineEnd);
+      auto run = listLog(log.bytes, "-tm");
+      ASSERT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.list, kFirstLine + offset8(three) + " 00001       N                S\r\n" +
+                              offset8(five) + " 00002 00001 T\r\n" + closingLine(log.bytes.size()))
+          << "header at " << three << ", line end of " << lineEnd.size() << " bytes";
+    }
+  }
 }
 
 TEST(Tabulo32PlainList, StartsAtFirstNumberAndTakesCountHeadersInLogOrder) {
@@ -190,6 +241,24 @@ TEST(Tabulo32HList, WritesBothFormsWithReferencesFromSubjectOrBody) {
   EXPECT_EQ(run.list, expected);
 }
 
+TEST(Tabulo32HList, FindsHeadersWhereverTheirLinesBeginAroundTheBlockEnd) {
+  for (std::size_t start = kFirstStart; start <= kLastStart; ++start) {
+    for (const std::string lineEnd : {"\r\n", "\r"}) {
+      LogBuilder log;
+      addDecoyLines(log, lineEnd);
+      padTo(log, start, lineEnd);
+      auto header = log.add(hHeader("001", "S"), lineEnd);
+      addDecoyLines(log, lineEnd);
+      addBlockLine(log, lineEnd);
+      auto run = listLog(log.bytes, "-th");
+      ASSERT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.list, kFirstLine + offset8(header) + " 001     01/02 12:34 ABC01234 S\r\n" +
+                              closingLine(log.bytes.size()))
+          << "header at " << header << ", line end of " << lineEnd.size() << " bytes";
+    }
+  }
+}
+
 TEST(Tabulo32HList, StopsAtTheFirstNumberAboveTheLastNumber) {
   LogBuilder log;
   auto a = log.add(hHeader("199", "a"));
@@ -275,6 +344,7 @@ TEST(Tabulo32GeneratedLogs, ListEveryMessageAtItsTrueOffset) {
     std::vector<std::string> loggenArgs;
     std::string type;
     std::size_t numberWidth;
+    bool linesEnd = true;  // false: the log has no CR, so no line and no message is seen
   };
   const Case cases[] = {
       {{"--layout", "plain", "--count", "400", "--reply-every", "3", "--plain-form2-every", "4",
@@ -282,7 +352,21 @@ TEST(Tabulo32GeneratedLogs, ListEveryMessageAtItsTrueOffset) {
        "-tm",
        5},
       {{"--layout", "plain", "--count", "50", "--first", "99980", "--plain-form", "5"}, "-tm", 5},
+      // Lists longer than the output chunk, logs of many blocks, lines longer than a block.
+      {{"--layout", "plain", "--count", "3000", "--first", "900", "--reply-every", "4",
+        "--passage-every", "5", "--long-line-every", "9", "--long-line-bytes", "40000"},
+       "-tm",
+       5},
+      {{"--layout", "plain", "--count", "1500", "--eol", "cr", "--plain-form2-every", "3",
+        "--long-line-every", "4", "--long-line-bytes", "1300", "--no-terminators"},
+       "-tm",
+       5},
+      {{"--layout", "plain", "--count", "200", "--eol", "lf"}, "-tm", 5, false},
       {{"--layout", "h", "--count", "300", "--reply-every", "2", "--banner", "--markers"},
+       "-th",
+       3},
+      {{"--layout", "h", "--count", "2500", "--eol", "cr", "--reply-every", "3",
+        "--long-line-every", "5", "--long-line-bytes", "33000"},
        "-th",
        3},
   };
@@ -294,6 +378,10 @@ TEST(Tabulo32GeneratedLogs, ListEveryMessageAtItsTrueOffset) {
     ASSERT_EQ(run.status, 0) << run.err;
     std::string list = readFile(dir.file("LIST"));
     auto listed = listedMessages(list, c.numberWidth);
+    if (!c.linesEnd) {
+      EXPECT_EQ(list, kFirstLine + closingLine(readFile(dir.file("MES.LOG")).size()));
+      continue;
+    }
     ASSERT_EQ(listed.size(), manifest.size()) << c.type;
     for (std::size_t i = 0; i < manifest.size(); ++i) {
       EXPECT_EQ(listed[i].first, manifest[i].headerOffset) << c.type << " message " << i;
