@@ -32,12 +32,20 @@ struct RunTracker {
   }
 };
 
+std::span<const unsigned char> fieldOf(std::span<const unsigned char> line, std::size_t start,
+                                       std::size_t length) {
+  if (start >= line.size())
+    return {};
+  std::size_t available = line.size() - start;
+  return line.subspan(start, available < length ? available : length);
+}
+
 // Once the old run has ended no further date is read.
-Age ageOfDate(const RunTracker& tracker, const Line& line, std::size_t column,
+Age ageOfDate(const RunTracker& tracker, std::span<const unsigned char> line, std::size_t column,
               std::int64_t threshold) {
   if (!tracker.runOpen)
     return Age::notOld;
-  return compareDate(lineField(line, column, kDateTextBytes), threshold) == DateOrder::old
+  return compareDate(fieldOf(line, column, kDateTextBytes), threshold) == DateOrder::old
              ? Age::old
              : Age::notOld;
 }
@@ -49,33 +57,37 @@ bool countPlainMessage(Line& line, LogReader& log, const RunSettings& settings,
   if (log.endFlag)
     return false;
   readLine(log, line);
-  Age age = ageOfDate(tracker, line, kPlainDateColumn, settings.threshold);
+  Age age = ageOfDate(tracker, line.view(), kPlainDateColumn, settings.threshold);
   std::int64_t blockNumber = readDecimal(lineField(line, kBlockNumberColumn, kBlockNumberBytes));
+  // The body lines are looked at where the reader holds them.
   while (!log.endFlag) {
-    readLine(log, line);
-    extractPassage(passages, line, blockNumber, log.key);
-    if (isPlainEnd(line.view()))
+    std::span<const unsigned char> body = readLineView(log, line);
+    extractPassage(passages, body, blockNumber, log.key);
+    if (isPlainEnd(body))
       break;
   }
   tracker.add(age);
   return true;
 }
 
-bool countHMessage(Line& line, LogReader& log, const RunSettings& settings, RunTracker& tracker) {
+// The lines are looked at where the reader holds them; only the header is examined.
+bool countHMessage(Line& spare, LogReader& log, const RunSettings& settings, RunTracker& tracker) {
+  std::span<const unsigned char> line;
   do {
-    readLine(log, line);
-  } while (!isHHeader(line.view()) && !log.endFlag);
+    line = readLineView(log, spare);
+  } while (!isHHeader(line) && !log.endFlag);
   if (log.endFlag)
     return false;
   tracker.add(ageOfDate(tracker, line, kHDateColumn, settings.threshold));
   return true;
 }
 
-bool countMMessage(Line& line, LogReader& log, const RunSettings& settings, RunTracker& tracker) {
+bool countMMessage(Line& spare, LogReader& log, const RunSettings& settings, RunTracker& tracker) {
+  std::span<const unsigned char> line;
   MHeader header = MHeader::none;
   do {
-    readLine(log, line);
-    header = classifyMHeader(line.view());
+    line = readLineView(log, spare);
+    header = classifyMHeader(line);
   } while (header == MHeader::none && !log.endFlag);
   if (log.endFlag)
     return false;
@@ -87,10 +99,7 @@ bool countMMessage(Line& line, LogReader& log, const RunSettings& settings, RunT
 }  // namespace
 
 std::span<const unsigned char> lineField(const Line& line, std::size_t start, std::size_t length) {
-  if (start >= line.length)
-    return {};
-  std::size_t available = line.length - start;
-  return {line.bytes.data() + start, available < length ? available : length};
+  return fieldOf(line.view(), start, length);
 }
 
 MessageCount countMessages(LogReader& log, const RunSettings& settings, PassageState& passages) {

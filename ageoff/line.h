@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -28,7 +29,8 @@ struct Line {
 
 inline void Line::assign(std::span<const unsigned char> from) {
   length = from.size() < kLinePieceBytes ? from.size() : kLinePieceBytes;
-  for (std::size_t i = 0; i < length; ++i) bytes[i] = from[i];
+  if (length > 0)
+    std::memcpy(bytes.data(), from.data(), length);
   bytes[length] = 0;
 }
 

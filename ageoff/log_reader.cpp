@@ -60,6 +60,25 @@ void readLine(LogReader& log, Line& line) {
   line.bytes[line.length] = 0;
 }
 
+std::span<const unsigned char> readLineView(LogReader& log, Line& spare) {
+  if (log.position < log.fill) {
+    const unsigned char* start = log.buffer.data() + log.position;
+    std::size_t available = std::min(kLinePieceBytes, log.fill - log.position);
+    const void* lineFeed = std::memchr(start, '\n', available);
+    if (lineFeed != nullptr || available == kLinePieceBytes) {
+      std::size_t take =
+          lineFeed == nullptr
+              ? available
+              : static_cast<std::size_t>(static_cast<const unsigned char*>(lineFeed) - start) + 1;
+      log.position += take;
+      return {start, take};
+    }
+  }
+  // The line runs on past the buffered bytes, or the buffer is empty: read it into spare.
+  readLine(log, spare);
+  return spare.view();
+}
+
 bool copyRemainingBytes(LogReader& log, platform::BufferedWriter& out) {
   bool failed = out.failed();
   do {

@@ -45,6 +45,11 @@ bool openLog(LogReader& log, const std::string& path);
 // Reads the next line (or piece of a line) into line.
 void readLine(LogReader& log, Line& line);
 
+// Reads the next line (or piece) exactly as readLine does, without copying it when it lies
+// whole in the read buffer: the view then points into the buffer and stays valid until the
+// next read. Otherwise the line is read into spare, and the view shows spare.
+std::span<const unsigned char> readLineView(LogReader& log, Line& spare);
+
 // Writes every byte of the log from the current position to its end, unchanged, and raises the
 // end flag: the same bytes as reading and writing line after line, without splitting them.
 // True when a write failed (a read failure shows in readFailed).

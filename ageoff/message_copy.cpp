@@ -58,35 +58,62 @@ bool writeUnterminatedLine(platform::BufferedWriter& out, const Line& line) {
 bool copyPlainMessage(Line& line, LogReader& log, platform::BufferedWriter& out) {
   bool failed = false;
   nextPlainStart(line, log);
-  while (!isPlainEnd(line.view()) && !log.endFlag) {
+  if (!isPlainEnd(line.view()) && !log.endFlag) {
     failed = writeLine(out, line) || failed;
-    readLine(log, line);
+    // The body lines are written from where the reader holds them.
+    Line spare;
+    for (;;) {
+      std::span<const unsigned char> next = readLineView(log, spare);
+      if (isPlainEnd(next) || log.endFlag) {
+        line.assign(next);
+        break;
+      }
+      failed = writeBytes(out, next) || failed;
+    }
   }
   if (log.endFlag)
     failed = writeUnterminatedLine(out, line) || failed;
   return writeText(out, kBlankLine) || failed;
 }
 
+// The body lines are written from where the reader holds them; only the line that ends the
+// message (the next header, or the last line of the log) and a prompt line are copied into
+// the current line.
 bool copyHMessage(Line& line, LogReader& log, platform::BufferedWriter& out) {
   bool failed = false;
   while (!isHHeader(line.view()) && !log.endFlag) readLine(log, line);
-  do {
-    failed = writeLine(out, line) || failed;
-    readLine(log, line);
-    if (startsWithText(line.view(), kPromptPrefix))
+  failed = writeLine(out, line) || failed;
+  Line spare;
+  for (;;) {
+    std::span<const unsigned char> next = readLineView(log, spare);
+    if (startsWithText(next, kPromptPrefix)) {
+      line.assign(next);
       failed = handlePromptLine(line, log, out) || failed;
-  } while (!isHHeader(line.view()) && !log.endFlag);
-  return failed;
+      if (isHHeader(line.view()) || log.endFlag)
+        return failed;
+      failed = writeLine(out, line) || failed;
+    } else if (isHHeader(next) || log.endFlag) {
+      line.assign(next);
+      return failed;
+    } else {
+      failed = writeBytes(out, next) || failed;
+    }
+  }
 }
 
 bool copyMMessage(Line& line, LogReader& log, platform::BufferedWriter& out) {
   bool failed = false;
   while (classifyMHeader(line.view()) == MHeader::none && !log.endFlag) readLine(log, line);
-  do {
-    failed = writeLine(out, line) || failed;
-    readLine(log, line);
-  } while (classifyMHeader(line.view()) == MHeader::none && !log.endFlag);
-  return failed;
+  failed = writeLine(out, line) || failed;
+  Line spare;
+  for (;;) {
+    std::span<const unsigned char> next = readLineView(log, spare);
+    if (classifyMHeader(next) != MHeader::none || log.endFlag) {
+      line.assign(next);
+      return failed;
+    }
+    failed = writeBytes(out, next) || failed;
+  }
 }
 
 bool beginPlainRest(Line& line, LogReader& log, platform::BufferedWriter& out) {

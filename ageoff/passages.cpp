@@ -32,8 +32,8 @@ std::string safeKeyText(const MessageKey& key) {
   return text;
 }
 
-std::string_view textOf(const Line& line) {
-  return {reinterpret_cast<const char*>(line.bytes.data()), line.length};
+std::string_view textOf(std::span<const unsigned char> line) {
+  return {reinterpret_cast<const char*>(line.data()), line.size()};
 }
 
 void abandonPassage(PassageState& state) {
@@ -69,8 +69,8 @@ std::string passageFileName(std::int64_t blockNumber, const MessageKey& key) {
   return std::to_string(number) + safeKeyText(key) + ".NPB";
 }
 
-void extractPassage(PassageState& state, const Line& line, std::int64_t blockNumber,
-                    const MessageKey& key) {
+void extractPassage(PassageState& state, std::span<const unsigned char> line,
+                    std::int64_t blockNumber, const MessageKey& key) {
   if (state.writeFailed)
     return;
   std::string_view text = textOf(line);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "ageoff/line.h"
@@ -35,8 +36,8 @@ struct PassageState {
 std::string passageFileName(std::int64_t blockNumber, const MessageKey& key);
 
 // Passes one body line through the extraction.
-void extractPassage(PassageState& state, const Line& line, std::int64_t blockNumber,
-                    const MessageKey& key);
+void extractPassage(PassageState& state, std::span<const unsigned char> line,
+                    std::int64_t blockNumber, const MessageKey& key);
 
 // Closes a passage still open at the end of the log.
 void finishPassages(PassageState& state);
