@@ -123,6 +123,22 @@ int isHeader(std::string_view line, int layoutCode, std::int32_t& number) {
   return holds ? layoutCode : -1;
 }
 
+namespace {
+
+void noteFirstBytes(MarkerList& list) {
+  list.firstBytes = {};
+  for (std::size_t t = 0; t < list.count; ++t) {
+    auto byte = static_cast<unsigned char>(list.texts[t][0]);
+    list.firstBytes[byte / 64] |= std::uint64_t{1} << (byte % 64);
+  }
+}
+
+bool mayStartMarker(const MarkerList& list, unsigned char byte) {
+  return ((list.firstBytes[byte / 64] >> (byte % 64)) & 1) != 0;
+}
+
+}  // namespace
+
 MarkerList setMarkerList(int layoutCode) {
   MarkerList list;
   switch (layoutCode) {
@@ -145,12 +161,14 @@ MarkerList setMarkerList(int layoutCode) {
     default:
       break;
   }
+  noteFirstBytes(list);
   return list;
 }
 
 MarkerList promptOnly(MarkerList list) {
   if (list.count > 1)
     list.count = 1;
+  noteFirstBytes(list);
   return list;
 }
 
@@ -161,6 +179,8 @@ MarkerList rewriteMarkerList(int layoutCode) {
 
 std::size_t markerLineLength(std::string_view line, std::int64_t bytesToEnd,
                              const MarkerList& markers) {
+  if (line.empty() || !mayStartMarker(markers, static_cast<unsigned char>(line[0])))
+    return 0;
   for (std::size_t t = 0; t < markers.count; ++t) {
     std::string_view text = markers.texts[t];
     // Most lines differ in their first byte; that test is cheap.

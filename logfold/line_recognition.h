@@ -36,6 +36,8 @@ int isHeader(std::string_view line, int layoutCode, std::int32_t& number);
 struct MarkerList {
   std::array<std::string_view, 5> texts{};
   std::size_t count = 0;
+  // The first bytes of the texts, one bit per byte value: most lines fail this one test.
+  std::array<std::uint64_t, 4> firstBytes{};
 };
 
 // The full marker list of a layout (for the plain layout also the terminator line).

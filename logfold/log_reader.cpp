@@ -84,6 +84,19 @@ int pastLineEnd(LogReader& reader) {
 }
 
 int nextLine(LogReader& reader) {
+  // Most lines end in the window before the refill point: stepped over here in one go.
+  std::size_t end = dataEnd(reader);
+  std::size_t limit = std::min(end, reader.refillAt);
+  if (reader.pos < limit) {
+    std::size_t lineEnd =
+        reader.pos + findLineEnd(reader.window.data() + reader.pos, limit - reader.pos);
+    if (lineEnd < limit) {
+      reader.pos = lineEnd + 1;
+      if (reader.window[lineEnd] == '\r' && reader.pos < end && reader.window[reader.pos] == '\n')
+        ++reader.pos;
+      return refillWhenDue(reader);
+    }
+  }
   if (toLineEnd(reader) < 0)
     return -1;
   return pastLineEnd(reader);
