@@ -1,6 +1,7 @@
 // Inserting and removing terminator lines, and writing reply templates.
 #include "tabulo32/conversions.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -29,53 +30,81 @@ void copyLine(LineReader& reader, LineBuffer& line, TextOutput& output) {
   copyRestOfLine(reader, line, output);
 }
 
+// Writes a whole line whose first piece is piece, a view that readLineView gave with spill;
+// spill takes the later pieces of a long line.
+void copyLine(LineReader& reader, Line piece, LineBuffer& spill, TextOutput& output) {
+  put(output, piece);
+  copyRestOfLine(reader, spill, output);
+}
+
 // A header that type a examines: a whole line (one piece) of either header form.
-bool isPlainHeader(const LineBuffer& line) {
-  Line text = lineText(line.view());
-  return line.complete && (isThreeDigitHeader(text) || isFiveDigitHeader(text));
+bool isPlainHeader(Line piece, bool complete) {
+  Line text = lineText(piece);
+  return complete && (isThreeDigitHeader(text) || isFiveDigitHeader(text));
 }
 
 // Exactly the line space, backspace, line end.
-bool isTerminatorLine(const LineBuffer& line) {
-  return line.complete && line.length == 3 && line.bytes[0] == ' ' && line.bytes[1] == '\b' &&
-         line.bytes[2] == '\n';
+bool isTerminatorLine(Line piece, bool complete) {
+  return complete && piece.size() == 3 && piece[0] == ' ' && piece[1] == '\b' && piece[2] == '\n';
+}
+
+// The line after a header, read so that the header's view stays valid: a line that lies
+// whole in the block leaves the block as it is; otherwise the header is copied into held.
+Line readLineAfterHeader(LineReader& reader, Line& header, LineBuffer& held, LineBuffer& spill) {
+  Line line;
+  if (readLineInBlock(reader, line)) {
+    spill.complete = true;
+    return line;
+  }
+  std::memcpy(held.bytes.data(), header.data(), header.size());
+  held.length = header.size();
+  header = held.view();
+  return readLineView(reader, spill);
 }
 
 }  // namespace
 
 void insertTerminators(LineReader& reader, TextOutput& output) {
-  LineBuffer line;
-  LineBuffer next;
-  while (readLine(reader, line) > 0) {
-    if (!isPlainHeader(line)) {
-      copyLine(reader, line, output);
+  LineBuffer spill;
+  LineBuffer nextSpill;
+  LineBuffer held;
+  for (;;) {
+    Line line = readLineView(reader, spill);
+    if (line.empty())
+      break;
+    if (!isPlainHeader(line, spill.complete)) {
+      copyLine(reader, line, spill, output);
       continue;
     }
-    if (readLine(reader, next) == 0) {
-      put(output, line.view());
+    Line next = readLineAfterHeader(reader, line, held, nextSpill);
+    if (next.empty()) {
+      put(output, line);
       break;
     }
-    if (isDateLine(lineText(next.view())))
+    if (isDateLine(lineText(next)))
       output.put(kTerminatorLine);
-    put(output, line.view());
-    copyLine(reader, next, output);
+    put(output, line);
+    copyLine(reader, next, nextSpill, output);
   }
   output.put(kTerminatorLine);
 }
 
 void removeTerminators(LineReader& reader, TextOutput& output) {
-  LineBuffer line;
-  LineBuffer next;
-  while (readLine(reader, line) > 0) {
-    if (!isTerminatorLine(line)) {
-      copyLine(reader, line, output);
+  LineBuffer spill;
+  for (;;) {
+    Line line = readLineView(reader, spill);
+    if (line.empty())
+      break;
+    if (!isTerminatorLine(line, spill.complete)) {
+      copyLine(reader, line, spill, output);
       continue;
     }
     output.put("\n");
-    if (readLine(reader, next) == 0)
+    Line next = readLineView(reader, spill);
+    if (next.empty())
       break;
-    if (next.bytes[0] >= '0' && next.bytes[0] <= '9')
-      copyLine(reader, next, output);
+    if (next[0] >= '0' && next[0] <= '9')
+      copyLine(reader, next, spill, output);
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "log_fixture.h"
+#include "tabulo32/line_reader.h"
 
 namespace {
 
@@ -50,6 +51,22 @@ TEST(Tabulo32InsertTerminators, NeedsTheDateLineAndCopiesLongLinesWhole) {
                     threeDigitHeader("003", "N", "S") + "\r\n";
   auto run = convert(log, "-ta");
   EXPECT_EQ(run.output, log + kTerminator);
+}
+
+// The header stays whole while the line after it is read, wherever the end of a read block
+// falls in the two; the log runs on for a whole block so that the next read overwrites the
+// one before.
+TEST(Tabulo32InsertTerminators, KeepsTheHeaderWholeAcrossTheBlockEnd) {
+  const std::string header = threeDigitHeader("001", "N", "S") + "\r\n";
+  for (std::size_t start = tabulo32::kBlockSize - 70; start <= tabulo32::kBlockSize; ++start) {
+    std::string before = std::string(start - 2, 'x') + "\r\n";
+    std::string after =
+        dateLine() + "\r\nbody\r\n" + std::string(tabulo32::kBlockSize, 'z') + "\r\n";
+    auto run = convert(before + header + after, "-ta");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, before + kTerminator + header + after + kTerminator)
+        << "header at " << start;
+  }
 }
 
 TEST(Tabulo32InsertTerminators, WithoutInputWritesOneTerminator) {
