@@ -2,6 +2,7 @@
 #include "logfold/log_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <span>
 
@@ -9,21 +10,26 @@
 #include "platform/filesystem.h"
 
 std::size_t findLineEnd(const unsigned char* bytes, std::size_t count) {
-  // memchr is the fastest scan at hand, but it looks for one byte: each slice is searched for
-  // a CR, then for an LF before it. Slices keep the CR search of a log without CRs short.
-  constexpr std::size_t kSlice = 256;
-  for (std::size_t at = 0; at < count; at += kSlice) {
-    const unsigned char* slice = bytes + at;
-    std::size_t length = std::min(kSlice, count - at);
-    const void* cr = std::memchr(slice, '\r', length);
-    std::size_t end = cr != nullptr
-                          ? static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - slice)
-                          : length;
-    const void* lf = std::memchr(slice, '\n', end);
-    if (lf != nullptr)
-      return at + static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - slice);
-    if (cr != nullptr)
-      return at + end;
+  // Eight bytes at a time: a byte of cr (or lf) is zero where the word holds a CR (or an LF).
+  // The lowest flagged byte of the mask is always a true one, so it gives the index.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    std::uint64_t cr = word ^ (kOnes * '\r');
+    std::uint64_t lf = word ^ (kOnes * '\n');
+    std::uint64_t mask = (((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs;
+    if (mask != 0) {
+      if constexpr (std::endian::native == std::endian::little)
+        return i + static_cast<std::size_t>(std::countr_zero(mask)) / 8;
+      break;
+    }
+  }
+  for (; i < count; ++i) {
+    if (bytes[i] == '\r' || bytes[i] == '\n')
+      return i;
   }
   return count;
 }
