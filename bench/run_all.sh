@@ -8,7 +8,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$root/build/release}"
+build="$(cd "${1:-$root/build/release}" && pwd)"
 rows="$(mktemp)"
 trap 'rm -f "$rows"' EXIT
 export BENCH_ROWS_FILE="$rows"

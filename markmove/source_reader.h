@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/buffered_io.h"
 #include "platform/file.h"
 
 namespace markmove {
@@ -19,22 +20,18 @@ using NextByte = std::function<int()>;
 // A file read in blocks, as text mode reads it: reading stops at a 0x1A byte, and a line
 // that ends in CR LF reads with LF alone (a CR elsewhere stays).
 struct TextFile {
-  explicit TextFile(platform::File& input, std::size_t capacity = 256 << 10);
+  explicit TextFile(platform::File& input, std::size_t capacity = 256 << 10)
+      : text(input, capacity) {}
   // The next line with its LF, if it has one, whatever its length; false when none is left.
-  bool nextLine(std::string& line);
+  bool nextLine(std::string& line) {
+    std::uint64_t rawBytes = 0;
+    return text.getLine(line, rawBytes);
+  }
   // The next byte of the file (a CR LF stays two bytes), or -1 at the end.
-  int nextByte() { return position < fill ? buffer[position++] : refillAndTake(); }
-  bool failed() const { return readFailed; }
+  int nextByte() { return text.getRaw(); }
+  bool failed() const { return text.failed(); }
 
-  int refillAndTake();
-  bool refill();
-
-  platform::File& file;
-  std::vector<unsigned char> buffer;
-  std::size_t fill = 0;
-  std::size_t position = 0;
-  bool atEnd = false;
-  bool readFailed = false;
+  platform::TextReader text;
 };
 
 // One record of the source data: a start offset, a second word (the end offset or the

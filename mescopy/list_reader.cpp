@@ -2,7 +2,6 @@
 #include "mescopy/list_reader.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 namespace mescopy {
@@ -42,59 +41,6 @@ std::size_t skipWord(std::string_view line, std::size_t at) {
 }
 
 }  // namespace
-
-ListReader::ListReader(platform::File& input, std::size_t capacity)
-    : file(input), buffer(std::max<std::size_t>(capacity, 16)) {}
-
-namespace {
-
-bool refill(ListReader& reader) {
-  if (reader.atEnd)
-    return false;
-  std::int64_t got = reader.file.read(reader.buffer);
-  reader.position = 0;
-  if (got <= 0) {
-    reader.readFailed = got < 0;
-    reader.atEnd = true;
-    reader.fill = 0;
-    return false;
-  }
-  reader.fill = static_cast<std::size_t>(got);
-  const void* mark = std::memchr(reader.buffer.data(), 0x1A, reader.fill);
-  if (mark != nullptr) {
-    reader.fill =
-        static_cast<std::size_t>(static_cast<const unsigned char*>(mark) - reader.buffer.data());
-    reader.atEnd = true;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool ListReader::next(std::string& line) {
-  line.clear();
-  for (;;) {
-    if (position >= fill && !refill(*this))
-      return !line.empty();
-    const unsigned char* start = buffer.data() + position;
-    std::size_t available = fill - position;
-    const void* lf = std::memchr(start, '\n', available);
-    std::size_t take = lf != nullptr
-                           ? static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - start)
-                           : available;
-    line.append(reinterpret_cast<const char*>(start), take);
-    position += take;
-    if (lf != nullptr) {
-      ++position;
-      // CR LF reads as LF; the CR may have come at the end of the block before.
-      if (!line.empty() && line.back() == '\r')
-        line.back() = '\n';
-      else
-        line.push_back('\n');
-      return true;
-    }
-  }
-}
 
 TitleLine parseTitleLine(std::string_view line) {
   TitleLine parsed;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/buffered_io.h"
 #include "platform/file.h"
 
 namespace mescopy {
@@ -14,17 +15,16 @@ namespace mescopy {
 // The lines of one list file in text mode: CR LF reads as LF (a CR elsewhere stays), and
 // reading stops at a 0x1A byte. Lines are found a block at a time, whatever their length.
 struct ListReader {
-  explicit ListReader(platform::File& input, std::size_t capacity = 1 << 20);
+  explicit ListReader(platform::File& input, std::size_t capacity = 1 << 20)
+      : text(input, capacity) {}
   // The next line with its LF, if it has one; false when the file is done or failed.
-  bool next(std::string& line);
-  bool failed() const { return readFailed; }
+  bool next(std::string& line) {
+    std::uint64_t rawBytes = 0;
+    return text.getLine(line, rawBytes);
+  }
+  bool failed() const { return text.failed(); }
 
-  platform::File& file;
-  std::vector<unsigned char> buffer;
-  std::size_t fill = 0;
-  std::size_t position = 0;
-  bool atEnd = false;
-  bool readFailed = false;
+  platform::TextReader text;
 };
 
 // What a header-list line gives: the byte offset at its start and the byte in its mark column.

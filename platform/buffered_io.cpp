@@ -2,6 +2,7 @@
 #include "platform/buffered_io.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
@@ -67,60 +68,56 @@ bool TextWriter::put(std::string_view text) {
 TextReader::TextReader(File& file, std::size_t capacity)
     : file_(file), buffer_(std::max<std::size_t>(capacity, 16)) {}
 
+// Reads the next block; a 0x1A byte in it ends the text there.
 bool TextReader::refill() {
+  fill_ = position_ = 0;
   if (atEnd_)
     return false;
   std::int64_t got = file_.read(buffer_);
   if (got <= 0) {
-    if (got < 0)
-      failed_ = true;
+    failed_ = got < 0;
     atEnd_ = true;
-    fill_ = position_ = 0;
     return false;
   }
   fill_ = static_cast<std::size_t>(got);
-  position_ = 0;
-  return true;
-}
-
-int TextReader::peekRaw() {
-  if (position_ >= fill_ && !refill())
-    return -1;
-  int byte = buffer_[position_];
-  if (byte == 0x1A) {
+  if (const void* mark = std::memchr(buffer_.data(), 0x1A, fill_)) {
+    fill_ = static_cast<std::size_t>(static_cast<const unsigned char*>(mark) - buffer_.data());
     atEnd_ = true;
-    fill_ = position_ = 0;
-    return -1;
   }
-  return byte;
-}
-
-int TextReader::takeRaw() {
-  int byte = peekRaw();
-  if (byte >= 0) {
-    ++position_;
-    ++consumed_;
-  }
-  return byte;
+  return fill_ > 0;
 }
 
 int TextReader::get() {
-  int byte = takeRaw();
-  if (byte == '\r' && peekRaw() == '\n')
-    return takeRaw();
+  int byte = getRaw();
+  if (byte == '\r' && (position_ < fill_ || refill()) && buffer_[position_] == '\n') {
+    return takeBuffered();
+  }
   return byte;
 }
 
 bool TextReader::getLine(std::string& line, std::uint64_t& rawBytes) {
   line.clear();
   std::uint64_t before = consumed_;
-  for (;;) {
-    int byte = get();
-    if (byte < 0)
+  while (position_ < fill_ || refill()) {
+    const unsigned char* start = buffer_.data() + position_;
+    std::size_t available = fill_ - position_;
+    const void* lf = std::memchr(start, '\n', available);
+    std::size_t take = lf != nullptr
+                           ? static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - start)
+                           : available;
+    line.append(reinterpret_cast<const char*>(start), take);
+    position_ += take;
+    consumed_ += take;
+    if (lf != nullptr) {
+      takeBuffered();
+      // CR LF reads as LF; the CR may have ended the block before.
+      if (!line.empty() && line.back() == '\r') {
+        line.back() = '\n';
+      } else {
+        line.push_back('\n');
+      }
       break;
-    line.push_back(static_cast<char>(byte));
-    if (byte == '\n')
-      break;
+    }
   }
   rawBytes = consumed_ - before;
   return !line.empty();

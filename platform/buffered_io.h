@@ -61,8 +61,11 @@ class TextReader {
 
   // The next byte after translation, or -1 at the end (the end of the file, or a 0x1A byte).
   int get();
-  // The next line with its LF (translated from CR LF); false when nothing is left. rawBytes
-  // receives the number of bytes the line takes in the file, its CR LF counted as two.
+  // The next byte as the file holds it (a CR LF stays two bytes), or -1 at the end.
+  int getRaw() { return position_ < fill_ || refill() ? takeBuffered() : -1; }
+  // The next line with its LF (translated from CR LF), of any length; false when nothing is
+  // left. rawBytes receives the number of bytes the line takes in the file, its CR LF counted
+  // as two.
   bool getLine(std::string& line, std::uint64_t& rawBytes);
   // True after a read failure (as opposed to the end of the file).
   bool failed() const { return failed_; }
@@ -70,13 +73,15 @@ class TextReader {
   std::uint64_t consumed() const { return consumed_; }
 
  private:
-  int peekRaw();
-  int takeRaw();
+  int takeBuffered() {
+    ++consumed_;
+    return buffer_[position_++];
+  }
   bool refill();
 
   File& file_;
   std::vector<unsigned char> buffer_;
-  std::size_t fill_ = 0;
+  std::size_t fill_ = 0;  // bytes of the buffer before the end of the file or a 0x1A byte
   std::size_t position_ = 0;
   std::uint64_t consumed_ = 0;
   bool atEnd_ = false;

@@ -62,6 +62,35 @@ TEST(TextMode, LinesCountTheBytesTheyTakeInTheFile) {
   EXPECT_FALSE(reader.failed());
 }
 
+TEST(TextMode, LinesAndRawBytesAcrossBlockBoundaries) {
+  TempDir dir;
+  // The CR LF of the first line straddles the 16-byte blocks; a lone CR stays; 0x1A ends.
+  std::string text =
+      std::string(14, 'a') + "\r\n" + "b\rc\n" + std::string(40, 'd') + "\r\n\x1A" + "hidden\r\n";
+  std::string visible = text.substr(0, text.find('\x1A'));
+  File file;
+  ASSERT_TRUE(file.open(dir.file("t"), OpenMode::CreateTruncate));
+  ASSERT_TRUE(file.writeAll(text));
+  file.close();
+  std::vector<std::string> lines;
+  std::uint64_t rawTotal = 0;
+  ASSERT_TRUE(file.open(dir.file("t"), OpenMode::Read));
+  platform::TextReader reader(file, 16);
+  std::string line;
+  for (std::uint64_t raw = 0; reader.getLine(line, raw);) {
+    lines.push_back(line);
+    rawTotal += raw;
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{std::string(14, 'a') + "\n", "b\rc\n",
+                                             std::string(40, 'd') + "\n"}));
+  EXPECT_EQ(rawTotal, visible.size());
+  ASSERT_TRUE(file.open(dir.file("t"), OpenMode::Read));
+  platform::TextReader raw(file, 16);
+  std::string bytes;
+  for (int byte; (byte = raw.getRaw()) >= 0;) bytes.push_back(static_cast<char>(byte));
+  EXPECT_EQ(bytes, visible);
+}
+
 TEST(TextMode, WritingTurnsLfIntoCrLf) {
   TempDir dir;
   File file;
