@@ -5,6 +5,7 @@
 
 #include "logfold/log_copy.h"
 #include "logfold/messages.h"
+#include "logfold/work_file.h"
 #include "platform/filesystem.h"
 #include "platform/system.h"
 
@@ -196,20 +197,19 @@ bool buildNewConfiguration(LogReader* reader, const LogPathParts& paths, int swi
 
 int writeEntry(const std::string& configPath, LogReader* reader, const LogPathParts& paths,
                int switchValue, const std::string& value) {
-  std::string backupPath = backupFilePath(configPath);
-  platform::File backup;
-  if (!platform::removeFile(backupPath) || !backup.open(backupPath, platform::OpenMode::CreateNew))
+  WorkFile backup;
+  if (!createWorkFileAt(backup, backupFilePath(configPath)))
     return reportError(kConfigOpenFileError);
-  OutputBuffer out(backup);
+  OutputBuffer out(backup.file);
   bool built = buildNewConfiguration(reader, paths, switchValue, value, out);
   if (reader != nullptr)
     closeLog(*reader);
-  built = built && backup.sync();
-  built = backup.close() && built;
-  if (!built || !platform::replaceFile(backupPath, configPath)) {
-    platform::removeFile(backupPath);
+  if (!built) {
+    abandonWorkFile(backup);
     return reportError(kConfigOpenFileError);
   }
+  if (!commitWorkFile(backup, configPath))
+    return reportError(kConfigOpenFileError);
   return 0;
 }
 

@@ -9,7 +9,11 @@ std::string workFilePath(const std::string& directory) {
 }
 
 bool createWorkFile(WorkFile& work, const std::string& directory) {
-  work.path = workFilePath(directory);
+  return createWorkFileAt(work, workFilePath(directory));
+}
+
+bool createWorkFileAt(WorkFile& work, const std::string& path) {
+  work.path = path;
   if (!platform::removeFile(work.path))
     return false;
   return work.file.open(work.path, platform::OpenMode::CreateNew);

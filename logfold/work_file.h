@@ -19,6 +19,8 @@ std::string workFilePath(const std::string& directory);
 
 // Deletes an old work file of that name and creates the new one; false when that fails.
 bool createWorkFile(WorkFile& work, const std::string& directory);
+// The same for a work file of another name (the ".BAK" of the configuration file).
+bool createWorkFileAt(WorkFile& work, const std::string& path);
 
 // Syncs and closes the (already flushed) work file and renames it over target; false, with
 // the work file removed and target untouched, when any step fails.
