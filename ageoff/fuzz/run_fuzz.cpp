@@ -4,38 +4,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "ageoff/ager.h"
+#include "fuzz_support.h"
 #include "platform/file.h"
 
 namespace {
 
-void require(bool condition) {
-  if (!condition)
-    __builtin_trap();
-}
-
-// A directory of this process's own, removed again when the fuzzer exits.
-struct WorkDirectory {
-  std::filesystem::path path;
-  WorkDirectory()
-      : path(std::filesystem::temp_directory_path() /
-             ("ageoff-run-fuzz-" + std::to_string(std::random_device{}()))) {
-    std::filesystem::create_directories(path);
-  }
-  ~WorkDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-};
+using ageoff_fuzz::require;
 
 const std::filesystem::path& workDirectory() {
-  static const WorkDirectory directory;
+  static const ageoff_fuzz::WorkDirectory directory("ageoff-run-fuzz-");
   return directory.path;
 }
 
