@@ -60,6 +60,13 @@ bool File::open(const std::string& path, OpenMode mode) {
   return true;
 }
 
+File File::adopt(int descriptor) {
+  File file;
+  file.descriptor_ = descriptor;
+  file.owned_ = descriptor >= 0;
+  return file;
+}
+
 File File::borrow(int descriptor) {
   File file;
   file.descriptor_ = descriptor;

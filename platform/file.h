@@ -38,7 +38,12 @@ class File {
   // Wraps an inherited descriptor such as 1 (standard output); it is never closed by the handle.
   static File borrow(int descriptor);
 
+  // Takes over a descriptor the platform layer opened itself; the handle closes it.
+  static File adopt(int descriptor);
+
   bool isOpen() const { return descriptor_ >= 0; }
+  // The system's descriptor, for the platform layer's own calls; -1 when closed.
+  int descriptor() const { return descriptor_; }
 
   // Reads up to into.size() bytes: the count read, 0 at the end of the file, -1 on failure.
   // Interrupted and short reads are retried until the span is full or the file ends.

@@ -1,6 +1,7 @@
 // POSIX implementation of the system queries.
 #include "platform/system.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +28,17 @@ bool writeDescriptor(int descriptor, std::string_view bytes) {
 }
 
 }  // namespace
+
+void ensureStandardDescriptors() {
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+    if (::fcntl(descriptor, F_GETFD) >= 0 || errno != EBADF)
+      continue;
+    // open returns the lowest free number, which is this one.
+    int opened = ::open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != descriptor)
+      ::close(opened);
+  }
+}
 
 CalendarDate today() {
   std::time_t now = std::time(nullptr);

@@ -22,6 +22,11 @@ std::string ownExecutablePath();
 // The value of an environment variable; empty when it is not set.
 std::string environmentValue(const char* name);
 
+// Opens /dev/null on any of descriptors 0, 1 and 2 that is closed, so that no file the
+// program opens later can take one of their numbers and receive its messages. Every program
+// calls it first.
+void ensureStandardDescriptors();
+
 // Writes to standard output or standard error, unbuffered; false when the write failed.
 bool writeStandardOutput(std::string_view bytes);
 bool writeStandardError(std::string_view bytes);

@@ -2,13 +2,15 @@
  * operations with ENOSPC (EIO for rename), so a test can prove that a tool loses nothing when
  * its disk fills up at any point.
  *
- *   FAULTINJECT_OPS     comma-separated: write, fsync, rename (default: all three)
+ *   FAULTINJECT_OPS     comma-separated: write, fsync, rename, flock, ftruncate, unlink
+ *                       (default: write, fsync and rename)
  *   FAULTINJECT_AT      K, counted from 1 over all chosen operations together
  *   FAULTINJECT_REPORT  a file created when the K-th call was reached and failed
  *
  * Writes to descriptors 0-2 are not counted, so the tool can still say what went wrong.
  * write covers write, pwrite and writev; fsync covers fsync and fdatasync; rename covers
- * rename, renameat and renameat2. */
+ * rename, renameat and renameat2; flock fails with ENOLCK, ftruncate with EIO, unlink and
+ * unlinkat with EIO. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -16,11 +18,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 static int watchWrite = 1, watchSync = 1, watchRename = 1;
+static int watchLock = 0, watchTruncate = 0, watchUnlink = 0;
 static long failAt = 0;
 static long calls = 0;
 static const char* reportPath = NULL;
@@ -33,6 +37,9 @@ __attribute__((constructor)) static void readSettings(void) {
     watchWrite = strstr(ops, "write") != NULL;
     watchSync = strstr(ops, "fsync") != NULL;
     watchRename = strstr(ops, "rename") != NULL;
+    watchLock = strstr(ops, "flock") != NULL;
+    watchTruncate = strstr(ops, "ftruncate") != NULL;
+    watchUnlink = strstr(ops, "unlink") != NULL;
   }
   if (at != NULL)
     failAt = strtol(at, NULL, 10);
@@ -162,4 +169,49 @@ int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned
     return -1;
   }
   return real(fromDir, from, toDir, to, flags);
+}
+
+int flock(int fd, int operation) {
+  static int (*real)(int, int);
+  if (real == NULL)
+    LOAD_REAL(real, "flock");
+  /* Only taking a lock can fail; letting go of one always works. */
+  if ((operation & LOCK_UN) == 0 && shouldFail(watchLock, "flock")) {
+    errno = ENOLCK;
+    return -1;
+  }
+  return real(fd, operation);
+}
+
+int ftruncate(int fd, off_t length) {
+  static int (*real)(int, off_t);
+  if (real == NULL)
+    LOAD_REAL(real, "ftruncate");
+  if (shouldFail(watchTruncate, "ftruncate")) {
+    errno = EIO;
+    return -1;
+  }
+  return real(fd, length);
+}
+
+int unlink(const char* path) {
+  static int (*real)(const char*);
+  if (real == NULL)
+    LOAD_REAL(real, "unlink");
+  if (shouldFail(watchUnlink, "unlink")) {
+    errno = EIO;
+    return -1;
+  }
+  return real(path);
+}
+
+int unlinkat(int directory, const char* path, int flags) {
+  static int (*real)(int, const char*, int);
+  if (real == NULL)
+    LOAD_REAL(real, "unlinkat");
+  if (shouldFail(watchUnlink, "unlink")) {
+    errno = EIO;
+    return -1;
+  }
+  return real(directory, path, flags);
 }

@@ -139,6 +139,27 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   return result;
 }
 
+BackgroundProgram::~BackgroundProgram() {
+  if (runner.joinable())
+    runner.join();
+}
+
+BackgroundProgram startProgram(const std::string& program, const std::vector<std::string>& args,
+                               const RunOptions& options) {
+  BackgroundProgram background;
+  background.result = std::make_shared<RunResult>();
+  background.runner = std::thread([result = background.result, program, args, options] {
+    *result = runProgram(program, args, options);
+  });
+  return background;
+}
+
+RunResult waitProgram(BackgroundProgram& background) {
+  if (background.runner.joinable())
+    background.runner.join();
+  return background.result ? *background.result : RunResult{};
+}
+
 RunResult runWithFault(const std::string& program, const std::vector<std::string>& args,
                        const std::string& operations, int k, bool& injected, RunOptions options) {
   TempDir reportDir;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -33,8 +35,23 @@ std::string libraryPath(const std::string& fileName);
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options = {});
 
+// A program running beside the test (a capture appending to a log, a second run of a tool),
+// started by startProgram and collected by waitProgram.
+struct BackgroundProgram {
+  std::shared_ptr<RunResult> result;
+  std::thread runner;
+  BackgroundProgram() = default;
+  BackgroundProgram(BackgroundProgram&&) = default;
+  BackgroundProgram& operator=(BackgroundProgram&&) = default;
+  ~BackgroundProgram();
+};
+BackgroundProgram startProgram(const std::string& program, const std::vector<std::string>& args,
+                               const RunOptions& options = {});
+RunResult waitProgram(BackgroundProgram& background);
+
 // Runs program under the fault-injection library, failing the k-th call (from 1) of the
-// chosen operations ("write", "fsync", "rename"; comma-separated) with ENOSPC.
+// chosen operations ("write", "fsync", "rename", "flock", "ftruncate", "unlink";
+// comma-separated).
 // `injected` tells whether the k-th call was really reached and failed.
 RunResult runWithFault(const std::string& program, const std::vector<std::string>& args,
                        const std::string& operations, int k, bool& injected,

@@ -1,0 +1,761 @@
+// POSIX side of the safe rewrite: flock for runs of the suite, a read lease (or a look through
+// /proc where no lease can be had) for other programs writing a log, renameat2 to swap a new
+// version in so that a writer that slipped in at the last moment can still be noticed and the
+// swap undone.
+#include "platform/safe_rewrite.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/filesystem.h"
+#include "platform/system.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kLockWaitMilliseconds = 3000;
+constexpr int kLockPollMilliseconds = 20;
+constexpr int kLockAttempts = 16;
+constexpr int kLinkDepth = 40;
+// After the swap, how long a program that looked the name up just before it may take to reach
+// the old file: its open is then seen as a broken lease (or in /proc).
+constexpr long kSwapGraceNanoseconds = 2'000'000;
+// A work file younger than this may belong to a run that has created it and not yet locked it.
+constexpr std::int64_t kStaleAfterSeconds = 10;
+constexpr std::string_view kWorkSuffix = ".work~";
+constexpr std::size_t kTagDigits = 16;
+
+// The leases this process holds, and whether each was broken. The signal handler gives a broken
+// lease up at once, so the program that opened the log goes on without waiting; the run then
+// fails at its next check and changes nothing.
+constexpr int kLeaseSlots = 8;
+volatile std::sig_atomic_t leaseDescriptor[kLeaseSlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
+volatile std::sig_atomic_t leaseBroken[kLeaseSlots] = {};
+
+extern "C" void onLeaseBreak(int, siginfo_t* info, void*) {
+  for (int slot = 0; slot < kLeaseSlots; ++slot) {
+    if (leaseDescriptor[slot] >= 0 && (info == nullptr || info->si_fd == leaseDescriptor[slot])) {
+      leaseBroken[slot] = 1;
+      ::fcntl(static_cast<int>(leaseDescriptor[slot]), F_SETLEASE, F_UNLCK);
+    }
+  }
+}
+
+void installLeaseHandler() {
+  static bool installed = false;
+  if (installed)
+    return;
+  struct sigaction action {};
+  action.sa_sigaction = onLeaseBreak;
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGIO, &action, nullptr);
+  installed = true;
+}
+
+int leaseSlotOf(int descriptor) {
+  for (int slot = 0; slot < kLeaseSlots; ++slot) {
+    if (leaseDescriptor[slot] == descriptor)
+      return slot;
+  }
+  return -1;
+}
+
+std::int64_t nanosecondsOf(const struct timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+FileStamp stampOf(const struct stat& status) {
+  FileStamp stamp;
+  stamp.device = status.st_dev;
+  stamp.inode = status.st_ino;
+  stamp.size = status.st_size;
+  stamp.modifiedNs = nanosecondsOf(status.st_mtim);
+  stamp.mode = status.st_mode & 07777;
+  stamp.owner = status.st_uid;
+  stamp.group = status.st_gid;
+  stamp.links = status.st_nlink;
+  return stamp;
+}
+
+bool sameInode(const struct stat& status, const FileStamp& stamp) {
+  return status.st_dev == stamp.device && status.st_ino == stamp.inode;
+}
+
+void sleepFor(long nanoseconds) {
+  struct timespec pause {
+    0, nanoseconds
+  };
+  while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
+std::string joinPath(const std::string& directory, std::string_view name) {
+  if (directory.empty() || directory == ".")
+    return std::string(name);
+  if (directory.back() == '/')
+    return directory + std::string(name);
+  return directory + "/" + std::string(name);
+}
+
+std::string fileNameOf(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a name leads to after its symbolic links, as a path; the name itself when it is no
+// link or leads nowhere further. A relative link is read from the link's own directory.
+bool followLinks(const std::string& path, std::string& real) {
+  real = path;
+  for (int depth = 0; depth < kLinkDepth; ++depth) {
+    struct stat status {};
+    if (::lstat(real.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+      return true;
+    std::string target(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 256) + 1,
+                       '\0');
+    ssize_t length = ::readlink(real.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size())
+      return false;
+    target.resize(static_cast<std::size_t>(length));
+    if (!target.empty() && target.front() != '/' && real.find('/') != std::string::npos)
+      target = joinPath(directoryOf(real), target);
+    real = target;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+// Whether another process has the file open for writing, found through /proc: every
+// descriptor of every process this one may look at.
+bool otherWriterExists(const FileStamp& stamp) {
+  DIR* processes = ::opendir("/proc");
+  if (processes == nullptr)
+    return false;
+  std::string self = std::to_string(::getpid());
+  bool found = false;
+  while (!found) {
+    struct dirent* process = ::readdir(processes);
+    if (process == nullptr)
+      break;
+    std::string pid = process->d_name;
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid == self)
+      continue;
+    std::string fdDirectory = "/proc/" + pid + "/fd";
+    DIR* descriptors = ::opendir(fdDirectory.c_str());
+    if (descriptors == nullptr)
+      continue;
+    while (struct dirent* entry = ::readdir(descriptors)) {
+      std::string name = entry->d_name;
+      if (name == "." || name == "..")
+        continue;
+      struct stat status {};
+      if (::stat((fdDirectory + "/" + name).c_str(), &status) != 0 || !sameInode(status, stamp))
+        continue;
+      int info = ::open(("/proc/" + pid + "/fdinfo/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+      if (info < 0)
+        continue;
+      char text[256] = {};
+      ssize_t got = ::read(info, text, sizeof text - 1);
+      ::close(info);
+      const char* flags = got > 0 ? std::strstr(text, "flags:") : nullptr;
+      if (flags != nullptr && (std::strtol(flags + 6, nullptr, 8) & O_ACCMODE) != O_RDONLY) {
+        found = true;
+        break;
+      }
+    }
+    ::closedir(descriptors);
+  }
+  ::closedir(processes);
+  return found;
+}
+
+// Takes the lock, waiting a few seconds at most for another run to finish.
+GuardError lockExclusive(int descriptor, int& systemError) {
+  for (int waited = 0;; waited += kLockPollMilliseconds) {
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+      return GuardError::none;
+    if (errno == EINTR)
+      continue;
+    if (errno != EWOULDBLOCK) {
+      systemError = errno;
+      return GuardError::cannotLock;
+    }
+    if (waited >= kLockWaitMilliseconds)
+      return GuardError::busy;
+    sleepFor(kLockPollMilliseconds * 1'000'000L);
+  }
+}
+
+GuardError watchForWriters(GuardedFile& guard) {
+  int descriptor = guard.handle.descriptor();
+  int slot = leaseSlotOf(-1);
+  if (slot >= 0) {
+    installLeaseHandler();
+    leaseBroken[slot] = 0;
+    leaseDescriptor[slot] = descriptor;
+    if (::fcntl(descriptor, F_SETSIG, SIGIO) == 0 &&
+        ::fcntl(descriptor, F_SETLEASE, F_RDLCK) == 0) {
+      guard.leased = true;
+      return GuardError::none;
+    }
+    int reason = errno;
+    leaseDescriptor[slot] = -1;
+    // A read lease is refused exactly when someone has the file open for writing.
+    if (reason == EAGAIN)
+      return GuardError::beingWritten;
+  }
+  // No lease here (not the file's owner, or a file system without leases): look instead.
+  return otherWriterExists(guard.stamp) ? GuardError::beingWritten : GuardError::none;
+}
+
+void dropLease(GuardedFile& guard) {
+  if (!guard.leased)
+    return;
+  int slot = leaseSlotOf(guard.handle.descriptor());
+  ::fcntl(guard.handle.descriptor(), F_SETLEASE, F_UNLCK);
+  if (slot >= 0)
+    leaseDescriptor[slot] = -1;
+  guard.leased = false;
+}
+
+// Whether a program opened the guarded file for writing since the guard was taken.
+bool writerAppeared(GuardedFile& guard) {
+  if (!guard.options.watchWriters)
+    return false;
+  if (guard.leased) {
+    int slot = leaseSlotOf(guard.handle.descriptor());
+    return slot < 0 || leaseBroken[slot] != 0 ||
+           ::fcntl(guard.handle.descriptor(), F_GETLEASE) != F_RDLCK;
+  }
+  return otherWriterExists(guard.stamp);
+}
+
+int openGuardHandle(GuardedFile& guard, bool& created) {
+  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  created = false;
+  if (guard.options.use == GuardUse::Append) {
+    int descriptor = ::open(guard.realPath.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+    if (descriptor >= 0) {
+      created = true;
+      return descriptor;
+    }
+    if (errno != EEXIST)
+      return -1;
+  }
+  return ::open(guard.realPath.c_str(), kFlags);
+}
+
+// One attempt at opening, checking and locking. `retry` is set when the name was given to
+// another file while this run waited for the lock.
+GuardError tryGuard(GuardedFile& guard, bool& retry) {
+  retry = false;
+  bool created = false;
+  int descriptor = openGuardHandle(guard, created);
+  if (descriptor < 0) {
+    guard.systemError = errno;
+    if (errno == ENOENT)
+      return GuardError::missing;
+    return errno == ENXIO ? GuardError::notRegular : GuardError::cannotOpen;
+  }
+  guard.handle = File::adopt(descriptor);
+  guard.created = created;
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) {
+    guard.systemError = errno;
+    return GuardError::cannotOpen;
+  }
+  if (!S_ISREG(status.st_mode))
+    return GuardError::notRegular;
+  if (guard.options.use == GuardUse::Replace && status.st_nlink > 1)
+    return GuardError::hardLinked;
+  if (GuardError locked = lockExclusive(descriptor, guard.systemError); locked != GuardError::none)
+    return locked;
+  struct stat named {};
+  if (::stat(guard.realPath.c_str(), &named) != 0 || named.st_dev != status.st_dev ||
+      named.st_ino != status.st_ino) {
+    retry = true;
+    return GuardError::changed;
+  }
+  ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  if (::fstat(descriptor, &status) != 0) {
+    guard.systemError = errno;
+    return GuardError::cannotOpen;
+  }
+  guard.stamp = stampOf(status);
+  guard.exists = true;
+  return guard.options.watchWriters ? watchForWriters(guard) : GuardError::none;
+}
+
+std::string workTag() {
+  unsigned char random[kTagDigits / 2] = {};
+  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::uint64_t mixed = static_cast<std::uint64_t>(now.tv_nsec) ^
+                          (static_cast<std::uint64_t>(::getpid()) << 32) ^
+                          static_cast<std::uint64_t>(now.tv_sec);
+    std::memcpy(random, &mixed, sizeof random);
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string tag;
+  for (unsigned char byte : random) {
+    tag += kHex[byte >> 4];
+    tag += kHex[byte & 0x0F];
+  }
+  return tag;
+}
+
+bool isWorkFileName(std::string_view name) {
+  if (name.size() <= kWorkSuffix.size() + kTagDigits + 1 || !name.ends_with(kWorkSuffix))
+    return false;
+  std::string_view tag = name.substr(name.size() - kWorkSuffix.size() - kTagDigits, kTagDigits);
+  if (name[name.size() - kWorkSuffix.size() - kTagDigits - 1] != '.')
+    return false;
+  return tag.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// Creates "<stem>.<tag>.work~" in directory, new and locked; the path, or empty with errno.
+int createWorkFile(const std::string& directory, std::string_view stem, std::string& path) {
+  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+    path = joinPath(directory, std::string(stem) + "." + workTag() + std::string(kWorkSuffix));
+    int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor >= 0) {
+      ::flock(descriptor, LOCK_EX | LOCK_NB);
+      return descriptor;
+    }
+    if (errno != EEXIST)
+      break;
+  }
+  path.clear();
+  return -1;
+}
+
+// The new file gets what the old one had: permission bits, then owner and group as far as
+// this process may give them.
+void copyOwnership(int descriptor, const GuardedFile& target) {
+  if (!target.exists) {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(descriptor, 0666 & ~mask);
+    return;
+  }
+  const FileStamp& old = target.stamp;
+  if (::fchown(descriptor, old.owner, old.group) != 0)
+    (void)::fchown(descriptor, static_cast<uid_t>(-1), old.group);
+  ::fchmod(descriptor, old.mode);
+}
+
+void syncDirectoryOf(const std::string& path) {
+  int directory = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory >= 0) {
+    ::fsync(directory);
+    ::close(directory);
+  }
+}
+
+bool exchangeNames(const std::string& first, const std::string& second) {
+  return ::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+// Whether, after the swap, the old file is still exactly what the run read and nobody opened
+// it: a program that looked the name up just before the swap is given the grace to show up.
+GuardError checkAfterSwap(GuardedFile& target) {
+  if (target.options.watchWriters)
+    sleepFor(kSwapGraceNanoseconds);
+  if (writerAppeared(target))
+    return GuardError::beingWritten;
+  struct stat status {};
+  if (::fstat(target.handle.descriptor(), &status) != 0 || status.st_size != target.stamp.size ||
+      nanosecondsOf(status.st_mtim) != target.stamp.modifiedNs)
+    return GuardError::changed;
+  return GuardError::none;
+}
+
+// Swaps the complete work file with the target, then removes the old file; undoes the swap
+// when a writer got to the old file meanwhile.
+GuardError swapIntoPlace(Replacement& replacement, GuardedFile& target) {
+  if (!exchangeNames(replacement.workPath, target.realPath)) {
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+      replacement.systemError = errno;
+      return GuardError::commitFailed;
+    }
+    // No swap on this file system: a plain rename, after the last check.
+    if (::rename(replacement.workPath.c_str(), target.realPath.c_str()) != 0) {
+      replacement.systemError = errno;
+      return GuardError::commitFailed;
+    }
+    replacement.workPath.clear();
+    return GuardError::none;
+  }
+  if (GuardError late = checkAfterSwap(target); late != GuardError::none) {
+    if (!exchangeNames(replacement.workPath, target.realPath)) {
+      // The new version stands and the old one, with the late text, keeps the work name.
+      replacement.systemError = errno;
+      replacement.workPath.clear();
+      return GuardError::commitFailed;
+    }
+    return late;
+  }
+  // The work name now holds the old file.
+  ::unlink(replacement.workPath.c_str());
+  replacement.workPath.clear();
+  return GuardError::none;
+}
+
+}  // namespace
+
+std::string describeGuardError(GuardError error, const std::string& path, int systemError) {
+  std::string reason;
+  std::string cause = systemError != 0 ? std::string(": ") + std::strerror(systemError) : "";
+  switch (error) {
+    case GuardError::none:
+      return path;
+    case GuardError::missing:
+      reason = "no such file";
+      break;
+    case GuardError::cannotOpen:
+      reason = "cannot be opened" + cause;
+      break;
+    case GuardError::cannotLock:
+      reason = "cannot be locked" + cause;
+      break;
+    case GuardError::notRegular:
+      reason = "not a regular file (a device, FIFO, socket or directory); refused";
+      break;
+    case GuardError::hardLinked:
+      reason = "has more than one name (hard links), which would keep the old text; refused";
+      break;
+    case GuardError::busy:
+      reason = "in use by another run; run again when it has finished";
+      break;
+    case GuardError::beingWritten:
+      reason = "being written by another program; run again when the capture has ended";
+      break;
+    case GuardError::changed:
+      reason = "changed while this run read it; nothing was changed, run again";
+      break;
+    case GuardError::writeFailed:
+      reason = "could not be written" + cause + "; the file is as it was";
+      break;
+    case GuardError::commitFailed:
+      reason = "could not be replaced" + cause + "; the file is as it was";
+      break;
+  }
+  return path + ": " + reason;
+}
+
+void reportGuardError(std::string_view program, GuardError error, const std::string& path,
+                      int systemError) {
+  writeStandardError(std::string(program) + ": " + describeGuardError(error, path, systemError) +
+                     "\r\n");
+}
+
+GuardedFile::~GuardedFile() {
+  releaseGuard(*this);
+}
+
+Replacement::~Replacement() {
+  abandonReplacement(*this);
+}
+
+GuardError guardFile(GuardedFile& guard, const std::string& path, const GuardOptions& options) {
+  releaseGuard(guard);
+  guard.path = path;
+  guard.options = options;
+  guard.systemError = 0;
+  if (!followLinks(path, guard.realPath)) {
+    guard.systemError = errno;
+    return GuardError::cannotOpen;
+  }
+  GuardError error = GuardError::changed;
+  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+    bool retry = false;
+    error = tryGuard(guard, retry);
+    if (error == GuardError::missing && options.use == GuardUse::Replace && options.mayBeMissing) {
+      releaseGuard(guard);
+      return GuardError::none;
+    }
+    if (error == GuardError::none)
+      return error;
+    int systemError = guard.systemError;
+    releaseGuard(guard);
+    guard.systemError = systemError;
+    if (!retry)
+      break;
+  }
+  return error;
+}
+
+GuardError checkUnchanged(GuardedFile& guard) {
+  if (!guard.exists)
+    return GuardError::none;
+  if (writerAppeared(guard))
+    return GuardError::beingWritten;
+  struct stat status {};
+  struct stat named {};
+  if (::fstat(guard.handle.descriptor(), &status) != 0 ||
+      ::stat(guard.realPath.c_str(), &named) != 0 || !sameInode(named, guard.stamp) ||
+      status.st_size != guard.stamp.size || nanosecondsOf(status.st_mtim) != guard.stamp.modifiedNs)
+    return GuardError::changed;
+  return GuardError::none;
+}
+
+void releaseGuard(GuardedFile& guard) {
+  dropLease(guard);
+  if (guard.created && guard.handle.isOpen()) {
+    struct stat status {};
+    struct stat named {};
+    if (::fstat(guard.handle.descriptor(), &status) == 0 && status.st_size == 0 &&
+        ::stat(guard.realPath.c_str(), &named) == 0 && named.st_ino == status.st_ino &&
+        named.st_dev == status.st_dev)
+      ::unlink(guard.realPath.c_str());
+  }
+  guard.handle.close();
+  guard.exists = false;
+  guard.created = false;
+}
+
+bool sameFile(const GuardedFile& first, const GuardedFile& second) {
+  return first.exists && second.exists && first.stamp.device == second.stamp.device &&
+         first.stamp.inode == second.stamp.inode;
+}
+
+bool namesGuardedFile(const std::string& path, const GuardedFile& guard) {
+  struct stat status {};
+  return guard.exists && ::stat(path.c_str(), &status) == 0 && sameInode(status, guard.stamp);
+}
+
+GuardError beginReplacement(Replacement& replacement, GuardedFile& target, std::string_view stem) {
+  abandonReplacement(replacement);
+  std::string directory = directoryOf(target.realPath);
+  sweepStaleWorkFiles(directory);
+  int descriptor = createWorkFile(directory, stem, replacement.workPath);
+  if (descriptor < 0) {
+    replacement.systemError = errno;
+    return GuardError::cannotOpen;
+  }
+  copyOwnership(descriptor, target);
+  replacement.file = File::adopt(descriptor);
+  return GuardError::none;
+}
+
+GuardError commitReplacement(Replacement& replacement, GuardedFile& target) {
+  if (!replacement.file.isOpen() || replacement.workPath.empty())
+    return GuardError::commitFailed;
+  if (!replacement.file.sync()) {
+    replacement.systemError = errno;
+    abandonReplacement(replacement);
+    return GuardError::writeFailed;
+  }
+  if (GuardError error = checkUnchanged(target); error != GuardError::none) {
+    abandonReplacement(replacement);
+    return error;
+  }
+  GuardError error = GuardError::none;
+  if (target.exists) {
+    error = swapIntoPlace(replacement, target);
+  } else if (::rename(replacement.workPath.c_str(), target.realPath.c_str()) == 0) {
+    replacement.workPath.clear();
+  } else {
+    replacement.systemError = errno;
+    error = GuardError::commitFailed;
+  }
+  if (error != GuardError::none) {
+    abandonReplacement(replacement);
+    return error;
+  }
+  // The work file stays open (and locked) until it has its name, so that no sweep can take it.
+  replacement.file.close();
+  syncDirectoryOf(target.realPath);
+  return GuardError::none;
+}
+
+void abandonReplacement(Replacement& replacement) {
+  if (!replacement.workPath.empty())
+    ::unlink(replacement.workPath.c_str());
+  replacement.workPath.clear();
+  replacement.file.close();
+}
+
+GuardError removeGuardedFile(GuardedFile& guard) {
+  if (GuardError error = checkUnchanged(guard); error != GuardError::none)
+    return error;
+  // Moved aside first, so that a program that opens the log by its name at this moment either
+  // finds no file (and creates a new log) or shows up in the check below.
+  std::string aside;
+  int descriptor = createWorkFile(directoryOf(guard.realPath), fileNameOf(guard.realPath), aside);
+  if (descriptor < 0) {
+    guard.systemError = errno;
+    return GuardError::commitFailed;
+  }
+  ::close(descriptor);
+  if (::rename(guard.realPath.c_str(), aside.c_str()) != 0) {
+    guard.systemError = errno;
+    ::unlink(aside.c_str());
+    return GuardError::commitFailed;
+  }
+  if (GuardError late = checkAfterSwap(guard); late != GuardError::none) {
+    if (::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, guard.realPath.c_str(), RENAME_NOREPLACE) !=
+        0) {
+      // A new log was started meanwhile; the old one is kept beside it under a name no sweep
+      // takes.
+      std::string kept = guard.realPath + "." + workTag() + ".kept";
+      ::rename(aside.c_str(), kept.c_str());
+    }
+    return late;
+  }
+  if (::unlink(aside.c_str()) != 0) {
+    guard.systemError = errno;
+    ::rename(aside.c_str(), guard.realPath.c_str());
+    return GuardError::commitFailed;
+  }
+  syncDirectoryOf(guard.realPath);
+  return GuardError::none;
+}
+
+GuardError beginAppend(AppendSession& session, GuardedFile& target, std::int64_t writeAt) {
+  session = AppendSession{};
+  int descriptor = ::open(target.realPath.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  struct stat status {};
+  if (descriptor < 0 || ::fstat(descriptor, &status) != 0) {
+    session.systemError = errno;
+    if (descriptor >= 0)
+      ::close(descriptor);
+    return GuardError::cannotOpen;
+  }
+  session.file = File::adopt(descriptor);
+  if (!sameInode(status, target.stamp))
+    return GuardError::changed;
+  std::int64_t size = status.st_size;
+  if (writeAt < 0 || writeAt > size)
+    writeAt = size;
+  std::int64_t tail = size - writeAt;
+  if (tail > static_cast<std::int64_t>(session.overwritten.size())) {
+    session.systemError = EINVAL;
+    return GuardError::writeFailed;
+  }
+  session.writeAt = writeAt;
+  session.overwrittenCount = static_cast<std::size_t>(tail);
+  if (tail > 0 &&
+      ::pread(descriptor, session.overwritten.data(), session.overwrittenCount, writeAt) != tail) {
+    session.systemError = errno;
+    return GuardError::cannotOpen;
+  }
+  if (session.file.seek(writeAt, SeekFrom::Start) != writeAt) {
+    session.systemError = errno;
+    return GuardError::cannotOpen;
+  }
+  session.created = target.created;
+  session.active = true;
+  return GuardError::none;
+}
+
+GuardError finishAppend(AppendSession& session) {
+  if (!session.active || !session.file.sync()) {
+    session.systemError = errno;
+    return GuardError::writeFailed;
+  }
+  return GuardError::none;
+}
+
+GuardError cutBackAppend(AppendSession& session) {
+  if (!session.active)
+    return GuardError::none;
+  File& file = session.file;
+  bool restored = file.truncate(session.writeAt) &&
+                  file.seek(session.writeAt, SeekFrom::Start) == session.writeAt &&
+                  file.writeAll(std::span<const unsigned char>(session.overwritten.data(),
+                                                               session.overwrittenCount)) &&
+                  file.sync();
+  if (!restored)
+    session.systemError = errno;
+  session.active = false;
+  file.close();
+  return restored ? GuardError::none : GuardError::writeFailed;
+}
+
+GuardError closeAppend(AppendSession& session) {
+  session.active = false;
+  if (!session.file.close()) {
+    session.systemError = errno;
+    return GuardError::writeFailed;
+  }
+  return GuardError::none;
+}
+
+GuardError createScratchFile(File& file, const std::string& directory) {
+  std::string folder = directory.empty() ? "." : directory;
+  int descriptor = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (descriptor < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // No unnamed files on this file system: a unique name, removed at once.
+    std::string path;
+    descriptor = createWorkFile(folder, "scratch", path);
+    if (descriptor >= 0)
+      ::unlink(path.c_str());
+  }
+  if (descriptor < 0)
+    return errno == ENOENT || errno == ENOTDIR ? GuardError::missing : GuardError::cannotOpen;
+  file = File::adopt(descriptor);
+  return GuardError::none;
+}
+
+GuardError openRegularInput(File& file, const std::string& path, int* systemError) {
+  file.close();
+  int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  struct stat status {};
+  if (descriptor < 0 || ::fstat(descriptor, &status) != 0) {
+    int reason = errno;
+    if (systemError != nullptr)
+      *systemError = reason;
+    if (descriptor >= 0)
+      ::close(descriptor);
+    return reason == ENOENT ? GuardError::missing : GuardError::cannotOpen;
+  }
+  file = File::adopt(descriptor);
+  if (!S_ISREG(status.st_mode)) {
+    file.close();
+    return GuardError::notRegular;
+  }
+  ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  return GuardError::none;
+}
+
+void sweepStaleWorkFiles(const std::string& directory) {
+  std::string folder = directory.empty() ? "." : directory;
+  DIR* entries = ::opendir(folder.c_str());
+  if (entries == nullptr)
+    return;
+  std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+  while (struct dirent* entry = ::readdir(entries)) {
+    if (!isWorkFileName(entry->d_name))
+      continue;
+    std::string path = joinPath(folder, entry->d_name);
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+      continue;
+    struct stat status {};
+    struct stat named {};
+    // Only a regular file of this user's, old enough, that no run holds and that still has
+    // that name.
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+        status.st_uid == ::geteuid() && now - status.st_mtim.tv_sec >= kStaleAfterSeconds &&
+        ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+        named.st_ino == status.st_ino && named.st_dev == status.st_dev)
+      ::unlink(path.c_str());
+    ::close(descriptor);
+  }
+  ::closedir(entries);
+}
+
+}  // namespace platform
