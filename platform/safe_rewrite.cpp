@@ -36,18 +36,23 @@ constexpr std::int64_t kStaleAfterSeconds = 10;
 constexpr std::string_view kWorkSuffix = ".work~";
 constexpr std::size_t kTagDigits = 16;
 
-// The leases this process holds, and whether each was broken. The signal handler gives a broken
-// lease up at once, so the program that opened the log goes on without waiting; the run then
-// fails at its next check and changes nothing.
+// The leases this process holds, whether each was broken, and whether a break must wait. While
+// the run works, the signal handler gives a broken lease up at once, so the program that opened
+// the log goes on without waiting and the run fails at its next check, changing nothing. For the
+// few milliseconds of a commit the lease is held instead: a program that opens the log then
+// waits in its open, before it has written anything, until the run has put the right file
+// under the name.
 constexpr int kLeaseSlots = 8;
 volatile std::sig_atomic_t leaseDescriptor[kLeaseSlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
 volatile std::sig_atomic_t leaseBroken[kLeaseSlots] = {};
+volatile std::sig_atomic_t leaseHeld[kLeaseSlots] = {};
 
 extern "C" void onLeaseBreak(int, siginfo_t* info, void*) {
   for (int slot = 0; slot < kLeaseSlots; ++slot) {
     if (leaseDescriptor[slot] >= 0 && (info == nullptr || info->si_fd == leaseDescriptor[slot])) {
       leaseBroken[slot] = 1;
-      ::fcntl(static_cast<int>(leaseDescriptor[slot]), F_SETLEASE, F_UNLCK);
+      if (!leaseHeld[slot])
+        ::fcntl(static_cast<int>(leaseDescriptor[slot]), F_SETLEASE, F_UNLCK);
     }
   }
 }
@@ -70,6 +75,46 @@ int leaseSlotOf(int descriptor) {
       return slot;
   }
   return -1;
+}
+
+// A read lease on a read-only descriptor; false with errno when none can be had (EAGAIN: the
+// file is open for writing somewhere).
+bool takeLease(int descriptor) {
+  int slot = leaseSlotOf(-1);
+  if (slot < 0) {
+    errno = ENOLCK;
+    return false;
+  }
+  installLeaseHandler();
+  leaseBroken[slot] = 0;
+  leaseHeld[slot] = 0;
+  leaseDescriptor[slot] = descriptor;
+  if (::fcntl(descriptor, F_SETSIG, SIGIO) == 0 && ::fcntl(descriptor, F_SETLEASE, F_RDLCK) == 0)
+    return true;
+  int reason = errno;
+  leaseDescriptor[slot] = -1;
+  errno = reason;
+  return false;
+}
+
+// From now on a program opening the file waits for the run.
+void holdLease(int descriptor) {
+  if (int slot = leaseSlotOf(descriptor); slot >= 0)
+    leaseHeld[slot] = 1;
+}
+
+// Whether nobody has opened the file for writing since the lease was taken.
+bool leaseIntact(int descriptor) {
+  int slot = leaseSlotOf(descriptor);
+  return slot >= 0 && leaseBroken[slot] == 0 && ::fcntl(descriptor, F_GETLEASE) == F_RDLCK;
+}
+
+void giveUpLease(int descriptor) {
+  int slot = leaseSlotOf(descriptor);
+  if (slot < 0)
+    return;
+  ::fcntl(descriptor, F_SETLEASE, F_UNLCK);
+  leaseDescriptor[slot] = -1;
 }
 
 std::int64_t nanosecondsOf(const struct timespec& time) {
@@ -198,23 +243,13 @@ GuardError lockExclusive(int descriptor, int& systemError) {
 }
 
 GuardError watchForWriters(GuardedFile& guard) {
-  int descriptor = guard.handle.descriptor();
-  int slot = leaseSlotOf(-1);
-  if (slot >= 0) {
-    installLeaseHandler();
-    leaseBroken[slot] = 0;
-    leaseDescriptor[slot] = descriptor;
-    if (::fcntl(descriptor, F_SETSIG, SIGIO) == 0 &&
-        ::fcntl(descriptor, F_SETLEASE, F_RDLCK) == 0) {
-      guard.leased = true;
-      return GuardError::none;
-    }
-    int reason = errno;
-    leaseDescriptor[slot] = -1;
-    // A read lease is refused exactly when someone has the file open for writing.
-    if (reason == EAGAIN)
-      return GuardError::beingWritten;
+  if (takeLease(guard.handle.descriptor())) {
+    guard.leased = true;
+    return GuardError::none;
   }
+  // A read lease is refused exactly when someone has the file open for writing.
+  if (errno == EAGAIN)
+    return GuardError::beingWritten;
   // No lease here (not the file's owner, or a file system without leases): look instead.
   return otherWriterExists(guard.stamp) ? GuardError::beingWritten : GuardError::none;
 }
@@ -222,10 +257,7 @@ GuardError watchForWriters(GuardedFile& guard) {
 void dropLease(GuardedFile& guard) {
   if (!guard.leased)
     return;
-  int slot = leaseSlotOf(guard.handle.descriptor());
-  ::fcntl(guard.handle.descriptor(), F_SETLEASE, F_UNLCK);
-  if (slot >= 0)
-    leaseDescriptor[slot] = -1;
+  giveUpLease(guard.handle.descriptor());
   guard.leased = false;
 }
 
@@ -233,11 +265,8 @@ void dropLease(GuardedFile& guard) {
 bool writerAppeared(GuardedFile& guard) {
   if (!guard.options.watchWriters)
     return false;
-  if (guard.leased) {
-    int slot = leaseSlotOf(guard.handle.descriptor());
-    return slot < 0 || leaseBroken[slot] != 0 ||
-           ::fcntl(guard.handle.descriptor(), F_GETLEASE) != F_RDLCK;
-  }
+  if (guard.leased)
+    return !leaseIntact(guard.handle.descriptor());
   return otherWriterExists(guard.stamp);
 }
 
@@ -279,6 +308,12 @@ GuardError tryGuard(GuardedFile& guard, bool& retry) {
     return GuardError::notRegular;
   if (guard.options.use == GuardUse::Replace && status.st_nlink > 1)
     return GuardError::hardLinked;
+  // A rename needs only the directory's permission; a file its owner made read-only is still
+  // refused, as opening it for writing would be.
+  if (guard.options.use == GuardUse::Replace && ::access(guard.realPath.c_str(), W_OK) != 0) {
+    guard.systemError = errno;
+    return GuardError::cannotOpen;
+  }
   if (GuardError locked = lockExclusive(descriptor, guard.systemError); locked != GuardError::none)
     return locked;
   struct stat named {};
@@ -382,6 +417,48 @@ GuardError checkAfterSwap(GuardedFile& target) {
   return GuardError::none;
 }
 
+// For a watched log, the new version is leased as well before it takes the name, so that a
+// program opening the name during the commit waits there too, whichever file it finds.
+void watchNewVersion(Replacement& replacement, const GuardedFile& target) {
+  if (!target.leased)
+    return;
+  struct stat written {};
+  struct stat opened {};
+  int descriptor = ::open(replacement.workPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0)
+    return;
+  File watch = File::adopt(descriptor);
+  // The lease needs a file that no descriptor writes to, this run's own included.
+  if (::fstat(replacement.file.descriptor(), &written) != 0 || ::fstat(descriptor, &opened) != 0 ||
+      written.st_ino != opened.st_ino || written.st_dev != opened.st_dev)
+    return;
+  ::flock(descriptor, LOCK_EX | LOCK_NB);
+  if (!replacement.file.close() || !takeLease(descriptor))
+    return;
+  holdLease(descriptor);
+  replacement.watch = std::move(watch);
+}
+
+void releaseWatch(Replacement& replacement) {
+  if (replacement.watch.isOpen())
+    giveUpLease(replacement.watch.descriptor());
+  replacement.watch.close();
+}
+
+// Both versions had a program opening them during the commit (two writers at once): the new,
+// complete version keeps the name, and the old one, which the other writer is about to write
+// to, is kept beside it under a name no sweep takes.
+void keepOldVersionBeside(Replacement& replacement, const GuardedFile& target) {
+  std::string kept = target.realPath + "." + workTag() + ".kept";
+  if (::rename(replacement.workPath.c_str(), kept.c_str()) == 0) {
+    replacement.workPath.clear();
+    writeStandardError(target.realPath +
+                       ": another program opened it while it was replaced; the version it "
+                       "opened is kept as " +
+                       kept + "\r\n");
+  }
+}
+
 // Swaps the complete work file with the target, then removes the old file; undoes the swap
 // when a writer got to the old file meanwhile.
 GuardError swapIntoPlace(Replacement& replacement, GuardedFile& target) {
@@ -398,17 +475,24 @@ GuardError swapIntoPlace(Replacement& replacement, GuardedFile& target) {
     replacement.workPath.clear();
     return GuardError::none;
   }
-  if (GuardError late = checkAfterSwap(target); late != GuardError::none) {
+  GuardError late = checkAfterSwap(target);
+  if (late != GuardError::none && replacement.watch.isOpen() &&
+      !leaseIntact(replacement.watch.descriptor())) {
+    keepOldVersionBeside(replacement, target);
+    late = GuardError::none;
+  }
+  if (late != GuardError::none) {
+    // A program waits to write to the old version: it gets its name back.
     if (!exchangeNames(replacement.workPath, target.realPath)) {
-      // The new version stands and the old one, with the late text, keeps the work name.
       replacement.systemError = errno;
-      replacement.workPath.clear();
-      return GuardError::commitFailed;
+      keepOldVersionBeside(replacement, target);
+      return GuardError::none;
     }
     return late;
   }
   // The work name now holds the old file.
-  ::unlink(replacement.workPath.c_str());
+  if (!replacement.workPath.empty())
+    ::unlink(replacement.workPath.c_str());
   replacement.workPath.clear();
   return GuardError::none;
 }
@@ -558,6 +642,10 @@ GuardError commitReplacement(Replacement& replacement, GuardedFile& target) {
     abandonReplacement(replacement);
     return GuardError::writeFailed;
   }
+  if (target.leased) {
+    watchNewVersion(replacement, target);
+    holdLease(target.handle.descriptor());
+  }
   if (GuardError error = checkUnchanged(target); error != GuardError::none) {
     abandonReplacement(replacement);
     return error;
@@ -577,6 +665,8 @@ GuardError commitReplacement(Replacement& replacement, GuardedFile& target) {
   }
   // The work file stays open (and locked) until it has its name, so that no sweep can take it.
   replacement.file.close();
+  dropLease(target);
+  releaseWatch(replacement);
   syncDirectoryOf(target.realPath);
   return GuardError::none;
 }
@@ -586,9 +676,13 @@ void abandonReplacement(Replacement& replacement) {
     ::unlink(replacement.workPath.c_str());
   replacement.workPath.clear();
   replacement.file.close();
+  // Only once the new version has no name may a program waiting on it go on.
+  releaseWatch(replacement);
 }
 
 GuardError removeGuardedFile(GuardedFile& guard) {
+  if (guard.leased)
+    holdLease(guard.handle.descriptor());
   if (GuardError error = checkUnchanged(guard); error != GuardError::none)
     return error;
   // Moved aside first, so that a program that opens the log by its name at this moment either

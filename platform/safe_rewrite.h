@@ -106,7 +106,8 @@ bool namesGuardedFile(const std::string& path, const GuardedFile& guard);
 // A new version of a guarded file (or of a missing output), written beside its real location.
 struct Replacement {
   std::string workPath;
-  File file;  // write only; where the new content goes
+  File file;   // where the new content goes
+  File watch;  // during the commit of a log: the new version, leased
   int systemError = 0;
   Replacement() = default;
   ~Replacement();  // abandons a replacement that was not committed

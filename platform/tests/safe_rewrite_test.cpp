@@ -135,6 +135,29 @@ TEST(SafeRewrite, RefusesWhatCannotBeReplacedSafely) {
   EXPECT_TRUE(S_ISCHR(modeOf("/dev/full")));
 }
 
+TEST(SafeRewrite, AFileMadeReadOnlyIsNotReplaced) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.file("own").c_str(), 0755), 0);
+  writeFile(dir.file("own/MES00.LST"), "marks");
+  ::chmod(dir.file("own/MES00.LST").c_str(), 0444);
+  // As root every file is writable: the check runs as an ordinary user instead.
+  constexpr uid_t kNobody = 65534;
+  bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(dir.file("own").c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(dir.file("own/MES00.LST").c_str(), kNobody, kNobody), 0);
+    ::chmod(dir.path().c_str(), 0755);
+  }
+  int status = inChild([&] {
+    if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+      return 99;
+    GuardedFile guard;
+    return static_cast<int>(platform::guardFile(guard, dir.file("own/MES00.LST"), kList));
+  });
+  EXPECT_EQ(status, static_cast<int>(GuardError::cannotOpen));
+  EXPECT_EQ(readFile(dir.file("own/MES00.LST")), "marks");
+}
+
 TEST(SafeRewrite, ASecondRunWaitsThenGivesUpWhileTheFileIsHeld) {
   TempDir dir;
   writeFile(dir.file("MES00.LOG"), "text");
