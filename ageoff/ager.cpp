@@ -1,7 +1,15 @@
 // The run flow of the ager.
+//
+// Every file the run changes is guarded through the safe rewrite and stays guarded to the end
+// of the run: the log before the counting pass, the archive when the moving pass begins. The
+// log is read twice, each time through a descriptor of its own; what moves is appended to the
+// archive and synced, then the log takes its new version. When that fails, the archive is cut
+// back to what it was.
 #include "ageoff/ager.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "ageoff/counting_pass.h"
@@ -10,7 +18,7 @@
 #include "ageoff/messages.h"
 #include "ageoff/settings.h"
 #include "ageoff/templates.h"
-#include "platform/filesystem.h"
+#include "platform/safe_rewrite.h"
 #include "platform/system.h"
 
 namespace ageoff {
@@ -20,32 +28,64 @@ namespace {
 constexpr std::size_t kWriteBufferBytes = 256 * 1024;
 constexpr std::int64_t kShortLogBytes = 40;
 
-struct OutputFile {
-  platform::File file;
-  platform::BufferedWriter writer{file, kWriteBufferBytes};
+using platform::GuardError;
+
+// The files a run changes, held from the first read to the end of the run. They are let go in
+// reverse order: an uncommitted work file is removed, then the archive (removed again when
+// the run created it and a failure left it empty) and the log.
+struct RunFiles {
+  platform::GuardedFile log;
+  platform::GuardedFile archive;
+  platform::AppendSession append;
+  platform::Replacement replacement;
 };
 
-// Everything written reaches the disk before the file is closed; false on any failure.
-bool finishOutput(OutputFile& output) {
-  bool flushed = output.writer.flush();
-  bool synced = flushed && output.file.sync();
-  bool closed = output.file.close();
-  return flushed && synced && closed;
+// A refusal that means the file cannot be opened as the run needs it.
+bool isOpenRefusal(GuardError error) {
+  return error == GuardError::missing || error == GuardError::cannotOpen ||
+         error == GuardError::notRegular;
 }
 
-// The log, the archive and the work file must be three files: appending to the log itself, or
-// creating the work file over the archive or the log (through a link, say), would destroy
-// messages.
-bool filesAreDistinct(const RunSettings& settings, const std::string& temporaryPath) {
-  return settings.logPath != settings.archivePath &&
-         !platform::isSameFile(settings.logPath, settings.archivePath) &&
-         temporaryPath != settings.archivePath &&
-         !platform::isSameFile(temporaryPath, settings.archivePath) &&
-         !platform::isSameFile(temporaryPath, settings.logPath);
+// Files that cannot be taken on at all end with the status of a file that cannot be opened;
+// a lock, a capture in progress, a change or a failed write end with the status of an
+// input/output failure, after which a later run may succeed.
+int statusOfRefusal(GuardError error) {
+  return isOpenRefusal(error) || error == GuardError::hardLinked ? kExitUsageOrOpen
+                                                                 : kExitInputOutput;
 }
 
-bool openLogForReading(LogReader& log, const std::string& path) {
-  return !platform::isDirectory(path) && openLog(log, path);
+// A file the run does not take on: the fixed open error where it is one, and the reason.
+int refuseFile(GuardError error, const std::string& path, int systemError) {
+  if (isOpenRefusal(error))
+    printMessage(kOpenErrorText);
+  reportGuard(error, path, systemError);
+  return statusOfRefusal(error);
+}
+
+int refuseSameFile(const std::string& archivePath) {
+  printMessage(kSameFileErrorText);
+  reportReason(archivePath, kArchiveIsLogReason);
+  return kExitUsageOrOpen;
+}
+
+int reportWriteFailure(const std::string& path, int systemError) {
+  printMessage(kWriteErrorText, path);
+  reportGuard(GuardError::writeFailed, path, systemError);
+  return kExitInputOutput;
+}
+
+int reportReadFailure(const std::string& path) {
+  printMessage(kReadErrorText, path);
+  reportReason(path, kReadFailedReason);
+  return kExitInputOutput;
+}
+
+// The new version of the log could not take its name, or the log could not be deleted.
+int reportCommitFailure(GuardError error, const std::string& logPath, int systemError) {
+  if (error == GuardError::writeFailed || error == GuardError::commitFailed)
+    printMessage(kWriteErrorText, logPath);
+  reportGuard(error, logPath, systemError);
+  return kExitInputOutput;
 }
 
 bool copyOneMessage(Layout layout, Line& line, LogReader& log, platform::BufferedWriter& out) {
@@ -123,123 +163,198 @@ bool holdsMessage(Layout layout, const std::string& path) {
   return reader.readFailed;
 }
 
-int reportWriteFailure(const std::string& path) {
-  printMessage(kWriteErrorText, path);
-  return kExitInputOutput;
+// Writes everything buffered; false when this or an earlier write failed, with the system's
+// reason in systemError.
+bool flushWriter(platform::BufferedWriter& writer, int& systemError) {
+  errno = 0;
+  bool flushed = writer.flush();
+  systemError = flushed ? 0 : errno;
+  return flushed;
 }
 
-int reportReadFailure(const std::string& path) {
-  printMessage(kReadErrorText, path);
-  return kExitInputOutput;
+// After a failure the log still holds every message: what this run appended to the archive is
+// taken off again, so that the archive is as it was and a later run does not append the same
+// messages a second time. False (and said) when that failed.
+bool cutBackArchive(const RunSettings& settings, RunFiles& files) {
+  if (platform::cutBackAppend(files.append) == GuardError::none)
+    return true;
+  reportReason(settings.archivePath, kCutBackFailedReason);
+  return false;
 }
 
-// After a failure the log is still the old file and holds every message: what this run
-// appended to the archive is taken off again, so that the archive is as it was and a later
-// run does not append the same messages a second time.
-void takeBackFromArchive(const std::string& archivePath, std::int64_t originalLength) {
-  platform::File archive;
-  if (!archive.open(archivePath, platform::OpenMode::Append))
+// The rewrite failed. While the log is still the old file, it holds every moved message and
+// the archive is cut back. When its name no longer leads to the old file (the new version
+// stands after all, or another program started a new log), the moved messages are only in the
+// archive, and they stay there.
+void undoMove(const RunSettings& settings, RunFiles& files) {
+  if (platform::namesGuardedFile(settings.logPath, files.log)) {
+    cutBackArchive(settings, files);
     return;
-  if (archive.truncate(originalLength))
-    archive.sync();
-  archive.close();
+  }
+  platform::closeAppend(files.append);
+  reportReason(settings.archivePath, kArchiveKeptReason);
 }
 
-// Appends the messages to move to the archive and syncs it. Returns the exit status of a
-// failure, or kExitDone with archiveLength holding the archive's length before the run.
-int moveToArchive(const RunSettings& settings, std::int64_t toMove, Line& line, LogReader& log,
-                  std::int64_t& archiveLength) {
-  OutputFile archive;
-  if (!archive.file.open(settings.archivePath, platform::OpenMode::Append)) {
-    printMessage(kOpenErrorText);
-    return kExitUsageOrOpen;
-  }
-  archiveLength = archive.file.size();
-  bool failed = archiveLength < 0;
-  failed = failed || moveMessages(settings.layout, toMove, line, log, archive.writer);
-  failed = !finishOutput(archive) || failed;
-  if (failed || log.readFailed) {
-    if (archiveLength >= 0)
-      takeBackFromArchive(settings.archivePath, archiveLength);
-    return failed ? reportWriteFailure(settings.archivePath) : reportReadFailure(settings.logPath);
-  }
+// The log will be replaced or deleted: from now on other runs wait for it, and a program that
+// opens it for writing (a capture) is noticed.
+int guardLog(const RunSettings& settings, platform::GuardedFile& log) {
+  platform::GuardOptions options;
+  options.use = platform::GuardUse::Replace;
+  options.watchWriters = true;
+  GuardError error = platform::guardFile(log, settings.logPath, options);
+  return error == GuardError::none ? kExitDone
+                                   : refuseFile(error, settings.logPath, log.systemError);
+}
+
+int guardArchive(const RunSettings& settings, RunFiles& files) {
+  platform::GuardOptions options;
+  options.use = platform::GuardUse::Append;
+  GuardError error = platform::guardFile(files.archive, settings.archivePath, options);
+  if (error != GuardError::none)
+    return refuseFile(error, settings.archivePath, files.archive.systemError);
+  // Its name may have been given to the log since the first check.
+  if (platform::sameFile(files.log, files.archive))
+    return refuseSameFile(settings.archivePath);
   return kExitDone;
 }
 
-// Writes the work file and gives it the log's name. The archive is already synced.
-int rewriteLog(const RunSettings& settings, const std::string& temporaryPath, Line& line,
-               LogReader& log) {
-  OutputFile work;
-  if (!work.file.open(temporaryPath, platform::OpenMode::CreateTruncate))
-    return reportWriteFailure(temporaryPath);
-  bool failed = writeRemainingLog(settings.layout, line, log, work.writer);
-  std::int64_t written = static_cast<std::int64_t>(work.writer.written());
-  failed = !finishOutput(work) || failed;
+// Appends the messages to move to the archive and syncs them; the append stays open, so that
+// it can still be cut back. Returns the exit status of a failure (the archive is then as it
+// was), or kExitDone.
+int moveToArchive(const RunSettings& settings, std::int64_t toMove, Line& line, LogReader& log,
+                  RunFiles& files) {
+  if (GuardError error = platform::checkUnchanged(files.log); error != GuardError::none)
+    return refuseFile(error, settings.logPath, files.log.systemError);
+  if (GuardError error = platform::beginAppend(files.append, files.archive);
+      error != GuardError::none)
+    return refuseFile(error, settings.archivePath, files.append.systemError);
+  platform::BufferedWriter archive(files.append.file, kWriteBufferBytes);
+  bool failed = moveMessages(settings.layout, toMove, line, log, archive);
+  int systemError = 0;
+  failed = !flushWriter(archive, systemError) || failed;
+  if (!failed && platform::finishAppend(files.append) != GuardError::none) {
+    failed = true;
+    systemError = files.append.systemError;
+  }
+  if (!failed && !log.readFailed)
+    return kExitDone;
+  bool restored = cutBackArchive(settings, files);
+  if (!failed)
+    return reportReadFailure(settings.logPath);
+  printMessage(kWriteErrorText, settings.archivePath);
+  if (restored)
+    reportGuard(GuardError::writeFailed, settings.archivePath, systemError);
+  return kExitInputOutput;
+}
+
+// Gives the complete new version the log's name, or, when what stays is a short text without
+// a message, deletes the log instead: either only while the log is still what the run read,
+// so that text a capture appended meanwhile is never lost.
+GuardError commitOrDrop(const RunSettings& settings, std::uint64_t written, RunFiles& files,
+                        int& systemError) {
+  platform::Replacement& work = files.replacement;
+  bool dropLog = written < static_cast<std::uint64_t>(kShortLogBytes) &&
+                 !holdsMessage(settings.layout, work.workPath);
+  GuardError error = GuardError::none;
+  if (dropLog) {
+    platform::abandonReplacement(work);
+    error = platform::removeGuardedFile(files.log);
+    systemError = files.log.systemError;
+  } else {
+    error = platform::commitReplacement(work, files.log);
+    systemError = work.systemError;
+  }
+  return error;
+}
+
+// Writes the log's new version to a work file beside the log's real file and commits it. The
+// archive is already synced. Returns the exit status of a failure (the log is then as it was).
+int rewriteLog(const RunSettings& settings, Line& line, LogReader& log, RunFiles& files) {
+  platform::Replacement& work = files.replacement;
+  if (platform::beginReplacement(work, files.log, workFileStemFor(settings.logPath)) !=
+      GuardError::none) {
+    printMessage(kWriteErrorText, settings.logPath);
+    reportReason(settings.logPath,
+                 std::string(kNoWorkFileReason) + ": " + std::strerror(work.systemError));
+    return kExitInputOutput;
+  }
+  platform::BufferedWriter out(work.file, kWriteBufferBytes);
+  bool failed = writeRemainingLog(settings.layout, line, log, out);
+  int systemError = 0;
+  failed = !flushWriter(out, systemError) || failed;
   if (failed || log.readFailed) {
-    platform::removeFile(temporaryPath);
-    return failed ? reportWriteFailure(temporaryPath) : reportReadFailure(settings.logPath);
+    platform::abandonReplacement(work);
+    return failed ? reportWriteFailure(settings.logPath, systemError)
+                  : reportReadFailure(settings.logPath);
   }
-  log.file.close();
-  // A short file that holds no message is not kept as a log; one that still holds a message
-  // stays, however short.
-  bool dropLog = written < kShortLogBytes && !holdsMessage(settings.layout, temporaryPath);
-  if (!platform::replaceFile(temporaryPath, settings.logPath)) {
-    platform::removeFile(temporaryPath);
-    return reportWriteFailure(settings.logPath);
+  GuardError error = commitOrDrop(settings, out.written(), files, systemError);
+  return error == GuardError::none ? kExitDone
+                                   : reportCommitFailure(error, settings.logPath, systemError);
+}
+
+// The run is complete: the appended text stays, and so does an archive this run created, also
+// when it received nothing (a plain or M log without messages).
+int finishArchive(const RunSettings& settings, RunFiles& files) {
+  files.archive.created = false;
+  if (platform::closeAppend(files.append) != GuardError::none) {
+    reportReason(settings.archivePath, kCloseFailedReason);
+    return kExitInputOutput;
   }
-  if (dropLog)
-    platform::removeFile(settings.logPath);
   return kExitDone;
 }
 
 // The counting pass over the whole log. Returns the exit status of a failure, or kExitDone.
 int countLog(const RunSettings& settings, MessageCount& count) {
   LogReader log;
-  if (!openLogForReading(log, settings.logPath)) {
-    printMessage(kOpenErrorText);
-    return kExitUsageOrOpen;
-  }
+  if (!openLog(log, settings.logPath))
+    return refuseFile(log.openError, settings.logPath, log.openSystemError);
   PassageState passages;
   passages.archiveDirectory = archiveDirectoryOf(settings.archivePath);
   count = countMessages(log, settings, passages);
   if (log.readFailed)
     return reportReadFailure(settings.logPath);
   if (passages.writeFailed)
-    return reportWriteFailure(passages.failedPath);
+    return reportWriteFailure(passages.failedPath, 0);
   return kExitDone;
 }
 
-int ageLog(const RunSettings& settings) {
-  std::string temporaryPath = temporaryPathFor(settings.logPath);
-  if (!filesAreDistinct(settings, temporaryPath)) {
-    printMessage(kSameFileErrorText);
-    return kExitUsageOrOpen;
-  }
-  MessageCount count;
-  if (int status = countLog(settings, count); status != kExitDone)
-    return status;
-
+// How many messages move; false when nothing is to be done and neither file is touched.
+bool messagesToMove(const RunSettings& settings, const MessageCount& count, std::int64_t& toMove) {
   // The keep count is never below 0, so no more messages are moved than the log holds.
   std::int64_t keepCount = std::max<std::int64_t>(settings.keepCount, 0);
   std::int64_t keep = std::min(keepCount, count.messages - count.oldRun);
-  if (keep >= count.messages && count.messages != 0)
+  toMove = count.messages - keep;
+  return keep < count.messages || count.messages == 0;
+}
+
+int ageLog(const RunSettings& settings) {
+  RunFiles files;
+  if (int status = guardLog(settings, files.log); status != kExitDone)
+    return status;
+  // Before anything is written, also the passage files of the counting pass.
+  if (platform::namesGuardedFile(settings.archivePath, files.log))
+    return refuseSameFile(settings.archivePath);
+  MessageCount count;
+  if (int status = countLog(settings, count); status != kExitDone)
+    return status;
+  std::int64_t toMove = 0;
+  if (!messagesToMove(settings, count, toMove))
     return kExitDone;
-  std::int64_t toMove = count.messages - keep;
 
   Line line;
   line.clear();
   LogReader log;
-  if (!openLogForReading(log, settings.logPath)) {
-    printMessage(kOpenErrorText);
-    return kExitUsageOrOpen;
-  }
-  std::int64_t archiveLength = 0;
-  if (int status = moveToArchive(settings, toMove, line, log, archiveLength); status != kExitDone)
+  if (!openLog(log, settings.logPath))
+    return refuseFile(log.openError, settings.logPath, log.openSystemError);
+  if (int status = guardArchive(settings, files); status != kExitDone)
     return status;
-  int status = rewriteLog(settings, temporaryPath, line, log);
-  if (status != kExitDone)
-    takeBackFromArchive(settings.archivePath, archiveLength);
-  return status;
+  if (int status = moveToArchive(settings, toMove, line, log, files); status != kExitDone)
+    return status;
+  if (int status = rewriteLog(settings, line, log, files); status != kExitDone) {
+    undoMove(settings, files);
+    return status;
+  }
+  return finishArchive(settings, files);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The run of the ager: command line, counting pass, decision, moving pass, rewrite of the log
 // and its replacement.
 //
-// The log is replaced only by renaming a complete, synced work file over it, and only after
-// everything moved has been synced to the archive: a failure at any point leaves every message
-// in the log or the archive, and the log is either the old or the new file.
+// The log is locked and watched for a capture in progress from before the counting pass to
+// the end of the run, the archive from the moving pass on. The log takes its new version (or
+// is deleted) only after everything moved has been synced to the archive, and only while it
+// is still exactly what the run read; otherwise what was appended to the archive is cut back.
+// A failure at any point leaves every message in the log or the archive, and the log is either
+// the old or the new file.
 #pragma once
 
 #include <cstdint>

@@ -31,7 +31,9 @@ bool openLog(LogReader& log, const std::string& path) {
   log.position = log.fill = 0;
   log.endFlag = log.readFailed = log.sourceDone = false;
   log.key = {};
-  if (!log.file.open(path, platform::OpenMode::Read))
+  log.openSystemError = 0;
+  log.openError = platform::openRegularInput(log.file, path, &log.openSystemError);
+  if (log.openError != platform::GuardError::none)
     return false;
   log.buffer.resize(kReadBlockBytes);
   return true;

@@ -17,6 +17,7 @@
 #include "ageoff/line.h"
 #include "platform/buffered_io.h"
 #include "platform/file.h"
+#include "platform/safe_rewrite.h"
 
 namespace ageoff {
 
@@ -37,9 +38,13 @@ struct LogReader {
   bool readFailed = false;  // the system reported a read error (the flag is raised too)
   bool sourceDone = false;  // no further bytes will come from the file
   MessageKey key;
+  platform::GuardError openError = platform::GuardError::none;  // why openLog failed
+  int openSystemError = 0;
 };
 
-// Opens the log for reading from its start; false when it cannot be opened.
+// Opens the log for reading from its start; false when it cannot be opened or is not a
+// regular file (a FIFO would block the run, a device would never end), with the reason in
+// openError.
 bool openLog(LogReader& log, const std::string& path);
 
 // Reads the next line (or piece of a line) into line.

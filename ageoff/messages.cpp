@@ -1,4 +1,4 @@
-// Printing the fixed texts.
+// Printing the fixed texts and the reasons of failures.
 #include "ageoff/messages.h"
 
 #include "platform/system.h"
@@ -12,6 +12,15 @@ void printMessage(std::string_view text, const std::string& path) {
   line += "\r\n";
   // Nothing further can be reported when standard output itself fails.
   platform::writeStandardOutput(line);
+}
+
+void reportReason(const std::string& path, std::string_view reason) {
+  platform::writeStandardError(std::string(kProgramName) + ": " + path + ": " +
+                               std::string(reason) + "\r\n");
+}
+
+void reportGuard(platform::GuardError error, const std::string& path, int systemError) {
+  platform::reportGuardError(kProgramName, error, path, systemError);
 }
 
 }  // namespace ageoff

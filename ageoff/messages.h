@@ -1,13 +1,19 @@
-// The ager's fixed texts on standard output, each followed by CR LF.
+// The ager's fixed texts on standard output, each followed by CR LF, and the reasons of its
+// failures on standard error, each naming the file.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "platform/safe_rewrite.h"
+
 namespace ageoff {
 
-// Exit statuses: 0 for a completed run (also when nothing was moved), 1 for a wrong command
-// line or a file that cannot be opened, 2 when reading or writing a file failed.
+// Exit statuses: 0 for a completed run (also when nothing was moved); 1 for a wrong command
+// line or a file that cannot be taken on (missing, not a regular file, a log with other
+// names, an archive that is the log): running again does not help; 2 when this attempt failed
+// on the way (reading or writing, the lock of another run, a capture in progress, a log that
+// changed): the files are as they were, and running again later may succeed.
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitUsageOrOpen = 1;
 inline constexpr int kExitInputOutput = 2;
@@ -32,7 +38,27 @@ inline constexpr std::string_view kSameFileErrorText =
     "\xad"
     "\x82\xbe\x82\xb3\x82\xa2";
 
+inline constexpr std::string_view kProgramName = "ageoff";
+inline constexpr std::string_view kArchiveIsLogReason =
+    "is the log itself; the archive must be another file";
+inline constexpr std::string_view kReadFailedReason = "could not be read; it is as it was";
+inline constexpr std::string_view kNoWorkFileReason =
+    "no work file for its new version could be created beside it; the files are as they were";
+inline constexpr std::string_view kCloseFailedReason =
+    "closing it failed after the moved messages had been synced to it; the run is complete";
+inline constexpr std::string_view kArchiveKeptReason =
+    "keeps the messages this run appended, since the log no longer holds them";
+inline constexpr std::string_view kCutBackFailedReason =
+    "the messages this run appended could not be taken off again; they are also still in the "
+    "log";
+
 // Prints text, a space and the path when one is given, and CR LF.
 void printMessage(std::string_view text, const std::string& path = {});
+
+// Writes "ageoff: <path>: <reason>" and CR LF on standard error.
+void reportReason(const std::string& path, std::string_view reason);
+// Writes the reason of a refusal or failure of the safe rewrite, naming the file, on standard
+// error.
+void reportGuard(platform::GuardError error, const std::string& path, int systemError = 0);
 
 }  // namespace ageoff

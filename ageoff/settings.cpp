@@ -1,4 +1,5 @@
-// Reading the options of the command line and deriving the work file and archive directory.
+// Reading the options of the command line and deriving the work file stem and archive
+// directory.
 #include "ageoff/settings.h"
 
 #include "ageoff/dates.h"
@@ -54,6 +55,12 @@ std::string temporaryPathFor(const std::string& logPath) {
   if (path == logPath)
     path = logPath + ".TMP";
   return path;
+}
+
+std::string workFileStemFor(const std::string& logPath) {
+  std::string path = temporaryPathFor(logPath);
+  std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string archiveDirectoryOf(const std::string& archivePath) {

@@ -36,6 +36,10 @@ void readOptions(std::span<const std::string_view> options, std::int64_t today,
 // named *.TMP gets ".TMP" appended to its whole name.
 std::string temporaryPathFor(const std::string& logPath);
 
+// The file name part of the log's temporary path (MES00.TMP for logs/MES00.LOG): the stem of
+// the work files of the rewrite, which lie in the directory of the log's real file.
+std::string workFileStemFor(const std::string& logPath);
+
 // The directory of the archive as the start of a path: up to and including its last "/";
 // empty (the current directory) when it has none.
 std::string archiveDirectoryOf(const std::string& archivePath);

@@ -1,67 +1,133 @@
 // Moving messages to the archive and rewriting the log.
 #include "logfold/archive_mover.h"
 
-#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <limits>
 #include <span>
 
 #include "logfold/log_copy.h"
 #include "logfold/messages.h"
 #include "logfold/output_buffer.h"
-#include "logfold/work_file.h"
-#include "platform/filesystem.h"
+#include "logfold/rewrite_guards.h"
 
 namespace {
 
 constexpr unsigned char kEndOfFileMark = 0x1A;
 
-// The archive's end as it was before the run: where the new text goes, and the bytes from
-// there to the old end (an end-of-file mark and what follows it), which the new text
-// overwrites.
-struct ArchiveEnd {
-  std::int64_t writeAt = 0;
-  std::array<unsigned char, 3> overwritten{};
-  std::size_t overwrittenCount = 0;
-};
-
-// Opens (or creates) the archive and places its write position: at the first end-of-file
-// mark among its last three bytes, which the new text overwrites, else at its end.
-bool openArchive(const std::string& path, platform::File& archive, ArchiveEnd& end) {
-  if (platform::pathExists(path) && !platform::isRegularFile(path))
-    return false;
-  if (!archive.open(path, platform::OpenMode::ReadWriteCreate))
-    return false;
+// Where the archive's new text goes: at the first end-of-file mark among its last three bytes,
+// which the new text overwrites, else at its end. -1 on a read failure.
+std::int64_t archiveWritePosition(platform::File& archive) {
   std::int64_t size = archive.size();
-  if (size < 0)
-    return false;
-  end.writeAt = size;
-  if (size > 0) {
-    std::int64_t tail = size < 3 ? size : 3;
-    std::array<unsigned char, 3> last{};
-    std::span<unsigned char> into(last.data(), static_cast<std::size_t>(tail));
-    if (archive.seek(size - tail, platform::SeekFrom::Start) < 0 || archive.read(into) != tail)
-      return false;
-    for (std::int64_t i = 0; i < tail; ++i) {
-      if (last[static_cast<std::size_t>(i)] == kEndOfFileMark) {
-        end.writeAt = size - tail + i;
-        end.overwrittenCount = static_cast<std::size_t>(tail - i);
-        std::copy(into.begin() + i, into.end(), end.overwritten.begin());
-        break;
-      }
-    }
+  if (size <= 0)
+    return size;
+  std::int64_t tail = size < 3 ? size : 3;
+  std::array<unsigned char, 3> last{};
+  std::span<unsigned char> into(last.data(), static_cast<std::size_t>(tail));
+  if (archive.seek(size - tail, platform::SeekFrom::Start) < 0 || archive.read(into) != tail)
+    return -1;
+  for (std::int64_t i = 0; i < tail; ++i) {
+    if (last[static_cast<std::size_t>(i)] == kEndOfFileMark)
+      return size - tail + i;
   }
-  return archive.seek(end.writeAt, platform::SeekFrom::Start) == end.writeAt;
+  return size;
 }
 
-// After a failed move, takes the partial text off the archive again and puts back what it
-// overwrote, so that a later run does not append the same messages twice. Best effort: the
-// failure is reported either way, and the log is untouched.
-void restoreArchiveEnd(platform::File& archive, const ArchiveEnd& end) {
-  if (!archive.truncate(end.writeAt) ||
-      archive.seek(end.writeAt, platform::SeekFrom::Start) != end.writeAt)
+// Guards the archive and, once the log is known to be unchanged, opens the archive for the
+// append at its write position. 0; -1 after reporting, with "outopen err" when the archive
+// cannot be used.
+int startArchiveAppend(AgingContext& run) {
+  if (guardArchive(run.archive, run.archivePath, run.log) < 0)
+    return reportError(kOutopenError);
+  if (checkLogUnchanged(run.log) < 0)
+    return -1;
+  std::int64_t writeAt = archiveWritePosition(run.archive.handle);
+  if (writeAt < 0) {
+    reportGuardFailure(platform::GuardError::cannotOpen, run.archivePath, errno);
+    return reportError(kOutopenError);
+  }
+  platform::GuardError error = platform::beginAppend(run.append, run.archive, writeAt);
+  if (error == platform::GuardError::none)
+    return 0;
+  reportGuardFailure(error, run.archivePath, run.append.systemError);
+  return reportError(kOutopenError);
+}
+
+// Takes the run's text off the archive again, so that every message is only where it was
+// before the run and a later run does not append it twice. Nothing to do when nothing was
+// appended.
+void cutBackArchive(AgingContext& run) {
+  if (!run.append.active)
     return;
-  archive.writeAll(std::span<const unsigned char>(end.overwritten.data(), end.overwrittenCount));
+  if (platform::cutBackAppend(run.append) != platform::GuardError::none)
+    reportCutBackFailure(run.archivePath, run.append.systemError);
+}
+
+// The log is replaced or deleted: the archive's new text stays. 0, or -1 after reporting.
+int closeArchive(AgingContext& run) {
+  if (!run.append.active)
+    return 0;
+  platform::GuardError error = platform::closeAppend(run.append);
+  if (error == platform::GuardError::none)
+    return 0;
+  reportGuardFailure(error, run.archivePath, run.append.systemError);
+  return -1;
+}
+
+// The log could not be replaced or deleted. While its name still holds the log as the run
+// read it, the archive's new text is taken off again. When it does not (the old log was kept
+// aside because a capture started a new one at that very moment), the moved messages stay in
+// the archive: the log no longer holds them.
+void settleArchiveAfterFailedLog(AgingContext& run) {
+  if (!run.append.active)
+    return;
+  if (platform::namesGuardedFile(run.logPath, run.log)) {
+    cutBackArchive(run);
+    return;
+  }
+  reportFileProblem(run.archivePath,
+                    "keeps the moved messages: the log's old version is no longer under its name");
+  closeArchive(run);
+}
+
+// Reports a failed write to the file that path names, or to the work file that was to replace
+// it (the output buffer keeps no reason of its own).
+void reportWriteFailure(const OutputBuffer& out, const std::string& path, int systemError) {
+  if (out.failed)
+    reportGuardFailure(platform::GuardError::writeFailed, path, systemError);
+}
+
+// Creates the work file beside the log's real location. 0, or -1 after reporting the reason
+// and "bak out err".
+int beginLogReplacement(platform::Replacement& work, AgingContext& run) {
+  if (platform::beginReplacement(work, run.log, kWorkFileStem) == platform::GuardError::none)
+    return 0;
+  reportWorkFileFailure(run.logPath, work.systemError);
+  return reportError(kBakOutError);
+}
+
+// Deletes the log once it is unchanged: every message of it is in the archive, synced, or was
+// dropped. 0, or -1 after reporting; the log is then as it was.
+int removeLog(AgingContext& run) {
+  platform::GuardError error = platform::removeGuardedFile(run.log);
+  if (error == platform::GuardError::none)
+    return 0;
+  reportGuardFailure(error, run.logPath, run.log.systemError);
+  return -1;
+}
+
+// Gives the complete work file the log's name, or deletes the log when nothing of it stays.
+// 0, or -1 after reporting; the log is then as it was.
+int replaceLog(platform::Replacement& work, AgingContext& run, bool anythingKept) {
+  if (!anythingKept) {
+    platform::abandonReplacement(work);
+    return removeLog(run);
+  }
+  platform::GuardError error = platform::commitReplacement(work, run.log);
+  if (error == platform::GuardError::none)
+    return 0;
+  reportGuardFailure(error, run.logPath, work.systemError);
+  return -1;
 }
 
 // Whether the header at the read position is moved: it is one of the leading old messages,
@@ -121,15 +187,9 @@ int copyKept(LogReader& reader, OutputBuffer& out, int layoutCode, KeepHeader ke
                    [&](std::int32_t) { return keepHeader(); });
 }
 
-// The log is gone once every message is elsewhere: the archive was synced before.
-int deleteLog(LogReader& reader, const std::string& logPath) {
-  closeLog(reader);
-  return platform::removeFile(logPath) ? 0 : -1;
-}
-
 }  // namespace
 
-std::int32_t moveToArchive(LogReader& reader, const AgingContext& run, std::int32_t total,
+std::int32_t moveToArchive(LogReader& reader, AgingContext& run, std::int32_t total,
                            std::int32_t old, int layoutCode) {
   const ThresholdSet& thresholds = run.thresholds;
   std::int32_t moved = 0;
@@ -138,42 +198,43 @@ std::int32_t moveToArchive(LogReader& reader, const AgingContext& run, std::int3
       return -1;
     return moved;
   }
-  platform::File archive;
-  ArchiveEnd end;
-  if (!openArchive(run.archivePath, archive, end))
-    return reportError(kOutopenError);
-  OutputBuffer out(archive);
-  int walked = moveLines(reader, &out, thresholds, total, old, layoutCode, moved);
-  bool written = walked == 0 && flushOutput(out) && archive.sync();
-  if (!written)
-    restoreArchiveEnd(archive, end);
-  written = archive.close() && written;
-  return written ? moved : -1;
+  if (startArchiveAppend(run) < 0)
+    return -1;
+  OutputBuffer out(run.append.file);
+  if (moveLines(reader, &out, thresholds, total, old, layoutCode, moved) < 0 || !flushOutput(out)) {
+    reportWriteFailure(out, run.archivePath, errno);
+    cutBackArchive(run);
+    return -1;
+  }
+  platform::GuardError synced = platform::finishAppend(run.append);
+  if (synced != platform::GuardError::none) {
+    reportGuardFailure(synced, run.archivePath, run.append.systemError);
+    cutBackArchive(run);
+    return -1;
+  }
+  return moved;
 }
 
-int rewriteRest(LogReader& reader, const AgingContext& run, int layoutCode) {
-  WorkFile work;
-  if (!createWorkFile(work, run.logDirectory))
-    return reportError(kBakOutError);
+int rewriteRest(LogReader& reader, AgingContext& run, int layoutCode) {
+  platform::Replacement work;
+  if (beginLogReplacement(work, run) < 0)
+    return -1;
   OutputBuffer out(work.file);
   int copied = copyKept(reader, out, layoutCode, [] { return true; });
   if (copied < 0 || !flushOutput(out)) {
-    abandonWorkFile(work);
+    reportWriteFailure(out, run.logPath, errno);
+    platform::abandonReplacement(work);
     return -1;
   }
   closeLog(reader);
-  if (out.written == 0) {
-    abandonWorkFile(work);
-    return platform::removeFile(run.logPath) ? 0 : -1;
-  }
-  return commitWorkFile(work, run.logPath) ? 0 : -1;
+  return replaceLog(work, run, out.written > 0);
 }
 
-int keepNewestFirst(LogReader& reader, const AgingContext& run, int layoutCode) {
+int keepNewestFirst(LogReader& reader, AgingContext& run, int layoutCode) {
   const ThresholdSet& thresholds = run.thresholds;
-  WorkFile work;
-  if (!createWorkFile(work, run.logDirectory))
-    return reportError(kBakOutError);
+  platform::Replacement work;
+  if (beginLogReplacement(work, run) < 0)
+    return -1;
   OutputBuffer out(work.file);
   std::int32_t kept = 0;
   MessageDate date;
@@ -185,41 +246,43 @@ int keepNewestFirst(LogReader& reader, const AgingContext& run, int layoutCode) 
     return stays;
   };
   if (copyKept(reader, out, layoutCode, keepHeader) < 0 || !flushOutput(out)) {
-    abandonWorkFile(work);
+    reportWriteFailure(out, run.logPath, errno);
+    platform::abandonReplacement(work);
     return -1;
   }
-  if (!finishWorkFile(work))
-    return -1;
   if (!atEndOfLog(reader)) {
     // Everything from the first header that does not stay goes, however many messages follow.
     constexpr std::int32_t kEveryMessage = std::numeric_limits<std::int32_t>::max();
     if (moveToArchive(reader, run, 0, kEveryMessage, layoutCode) < 0) {
-      platform::removeFile(work.path);
+      platform::abandonReplacement(work);
       return -1;
     }
   }
   closeLog(reader);
-  if (out.written == 0) {
-    platform::removeFile(work.path);
-    return platform::removeFile(run.logPath) ? 0 : -1;
+  if (replaceLog(work, run, out.written > 0) < 0) {
+    settleArchiveAfterFailedLog(run);
+    return -1;
   }
-  return replaceWithWorkFile(work, run.logPath) ? 0 : -1;
+  return closeArchive(run);
 }
 
-int ageLog(LogReader& reader, const AgingContext& run, const LogSummary& summary, int layoutCode) {
+int ageLog(LogReader& reader, AgingContext& run, const LogSummary& summary, int layoutCode) {
   if (rewindLog(reader) < 0 ||
       moveToArchive(reader, run, summary.total, summary.old, layoutCode) < 0) {
     closeLog(reader);
     return reportError(kLogfoldoutError);
   }
+  int replaced = 0;
   if (atEndOfLog(reader)) {
-    if (deleteLog(reader, run.logPath) < 0)
-      return reportError(kMainOutError);
-    return 0;
-  }
-  if (rewriteRest(reader, run, layoutCode) < 0) {
     closeLog(reader);
+    replaced = removeLog(run);
+  } else {
+    replaced = rewriteRest(reader, run, layoutCode);
+  }
+  if (replaced < 0) {
+    closeLog(reader);
+    settleArchiveAfterFailedLog(run);
     return reportError(kMainOutError);
   }
-  return 0;
+  return closeArchive(run);
 }

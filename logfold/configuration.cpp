@@ -2,11 +2,11 @@
 #include "logfold/configuration.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "logfold/log_copy.h"
 #include "logfold/messages.h"
-#include "logfold/work_file.h"
-#include "platform/filesystem.h"
+#include "logfold/rewrite_guards.h"
 #include "platform/system.h"
 
 namespace {
@@ -195,22 +195,69 @@ bool buildNewConfiguration(LogReader* reader, const LogPathParts& paths, int swi
   return flushOutput(out);
 }
 
-int writeEntry(const std::string& configPath, LogReader* reader, const LogPathParts& paths,
-               int switchValue, const std::string& value) {
-  WorkFile backup;
-  if (!createWorkFileAt(backup, backupFilePath(configPath)))
+// Guards the configuration file for its replacement; a missing one is written for the first
+// time. 0, or -1 after reporting the reason and ".CFGopenfile err".
+int guardConfiguration(platform::GuardedFile& config, const std::string& configPath) {
+  platform::GuardOptions options;
+  options.use = platform::GuardUse::Replace;
+  options.mayBeMissing = true;
+  platform::GuardError error = platform::guardFile(config, configPath, options);
+  if (error == platform::GuardError::none)
+    return 0;
+  reportGuardFailure(error, configPath, config.systemError);
+  return reportError(kConfigOpenFileError);
+}
+
+// The name the new configuration is built under: the ".BAK" name's file part, which the
+// facility makes unique to the run beside the file's real location.
+std::string backupStem(const std::string& configPath) {
+  std::string backup = backupFilePath(configPath);
+  std::size_t slash = backup.rfind('/');
+  return slash == std::string::npos ? backup : backup.substr(slash + 1);
+}
+
+// Builds the new configuration beside the old one and gives it the file's name. 0, or -1
+// after reporting; the old file is then as it was.
+int replaceConfiguration(platform::GuardedFile& config, LogReader* reader,
+                         const LogPathParts& paths, int switchValue, const std::string& value) {
+  platform::Replacement work;
+  platform::GuardError error = platform::beginReplacement(work, config, backupStem(config.path));
+  if (error != platform::GuardError::none) {
+    reportWorkFileFailure(config.path, work.systemError);
     return reportError(kConfigOpenFileError);
-  OutputBuffer out(backup.file);
+  }
+  OutputBuffer out(work.file);
   bool built = buildNewConfiguration(reader, paths, switchValue, value, out);
+  const int systemError = errno;
   if (reader != nullptr)
     closeLog(*reader);
   if (!built) {
-    abandonWorkFile(backup);
+    if (out.failed)
+      reportGuardFailure(platform::GuardError::writeFailed, config.path, systemError);
+    platform::abandonReplacement(work);
     return reportError(kConfigOpenFileError);
   }
-  if (!commitWorkFile(backup, configPath))
+  error = platform::commitReplacement(work, config);
+  if (error != platform::GuardError::none) {
+    reportGuardFailure(error, config.path, work.systemError);
     return reportError(kConfigOpenFileError);
+  }
   return 0;
+}
+
+// -W and -WD: the configuration file is guarded from before it is read until the new one has
+// taken its name.
+int writeEntry(const std::string& configPath, const LogPathParts& paths, int switchValue,
+               const std::string& value) {
+  platform::GuardedFile config;
+  if (guardConfiguration(config, configPath) < 0)
+    return -1;
+  LogReader reader;
+  if (config.exists && !openGuardedForReading(config, reader)) {
+    reportGuardFailure(platform::GuardError::cannotOpen, configPath, errno);
+    return reportError(kConfigOpenFileError);
+  }
+  return replaceConfiguration(config, config.exists ? &reader : nullptr, paths, switchValue, value);
 }
 
 }  // namespace
@@ -283,21 +330,17 @@ int configEntry(const std::string& configPath, const LogPathParts& paths, int sw
                 std::span<const std::string> values) {
   bool writing = switchValue == 0 || switchValue == 1;
   std::string value = joinedValues(values);
-  if (writing && value.size() > kLongestValue)
-    return reportError(kInputError);
+  if (writing) {
+    if (value.size() > kLongestValue)
+      return reportError(kInputError);
+    return writeEntry(configPath, paths, switchValue, value);
+  }
   LogReader reader;
   bool opened = openForReading(configPath, reader);
-  // A file that exists but cannot be read is not an empty one: writing would lose it.
-  if (!opened && writing && platform::pathExists(configPath))
-    return reportError(kConfigOpenFileError);
-  LogReader* file = opened ? &reader : nullptr;
-  if (!writing) {
-    int printed = printEntry(file, paths, switchValue);
-    if (opened)
-      closeLog(reader);
-    return printed;
-  }
-  return writeEntry(configPath, file, paths, switchValue, value);
+  int printed = printEntry(opened ? &reader : nullptr, paths, switchValue);
+  if (opened)
+    closeLog(reader);
+  return printed;
 }
 
 int copyConfigLine(LogReader& reader, OutputBuffer* out, bool copy) {

@@ -2,8 +2,10 @@
 // (KEY=VALUE, keys ALL, DIR\, NAME and DIR\NAME), read for an aging run without threshold
 // arguments and written or printed one entry at a time by -W, -WD, -R and -RD.
 //
-// The file is replaced the safe way: the new content is built in the ".BAK" file beside it,
-// flushed to the disk and renamed over the configuration file; a failure on the way leaves
+// -W and -WD replace the file the safe way: it is guarded (locked, refused when it is no
+// regular file) from before it is read, the new content is built in a work file named after
+// the ".BAK" file beside it, flushed to the disk and renamed over the configuration file (at
+// the target of a symbolic link, with the old file's permissions); a failure on the way leaves
 // the old file as it was.
 #pragma once
 
@@ -24,7 +26,8 @@ inline constexpr std::size_t kLongestValue = 99;
 // The configuration file: LOGFOLD_CFG when set and not empty, else the program's real path
 // (programPath when that is unknown) with ".CFG" for its extension.
 std::string configFilePath(const std::string& programPath);
-// The file the new configuration is built in: the configuration file's name with ".BAK".
+// The ".BAK" name of the configuration file: its name with ".BAK"; the new configuration is
+// built in a work file of the run that starts with this name's file part.
 std::string backupFilePath(const std::string& configPath);
 
 // Matches a configuration line against key: 3 a DIR\NAME line of key, 1 a line of a key

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "logfold/messages.h"
-#include "platform/filesystem.h"
+#include "platform/safe_rewrite.h"
 
 std::size_t findLineEnd(const unsigned char* bytes, std::size_t count) {
   // Eight bytes at a time: a byte of cr (or lf) is zero where the word holds a CR (or an LF).
@@ -113,9 +113,9 @@ int advance(LogReader& reader, std::size_t count) {
   return refillWhenDue(reader);
 }
 
-bool openForReading(const std::string& path, LogReader& reader) {
-  if (!reader.file.open(path, platform::OpenMode::Read))
-    return false;
+// Takes the size of the open file and reads its first window; false (the reader closed) when
+// that fails.
+static bool readFirstWindow(LogReader& reader) {
   reader.size = reader.file.size();
   reader.base = 0;
   reader.pos = 0;
@@ -124,6 +124,18 @@ bool openForReading(const std::string& path, LogReader& reader) {
     return false;
   }
   return true;
+}
+
+bool openForReading(const std::string& path, LogReader& reader) {
+  // A FIFO would block the run and a device never ends: only a regular file is read.
+  if (platform::openRegularInput(reader.file, path) != platform::GuardError::none)
+    return false;
+  return readFirstWindow(reader);
+}
+
+bool openGuardedForReading(platform::GuardedFile& guard, LogReader& reader) {
+  reader.file = platform::File::borrow(guard.handle.descriptor());
+  return readFirstWindow(reader);
 }
 
 // Searches the first window for a header line: at the read position, then after every CR
@@ -148,10 +160,8 @@ static int findFirstHeader(LogReader& reader) {
   }
 }
 
-int openLog(const std::string& path, LogReader& reader) {
-  // A directory opens for reading on this system, but it is no log.
-  if (!platform::isRegularFile(path) || !reader.file.open(path, platform::OpenMode::Read))
-    return reportError(kNoFileError);
+// Finds the first header of the log just opened: the layout code, or -1 after reporting.
+static int startLog(LogReader& reader) {
   reader.size = reader.file.size();
   if (reader.size < 0) {
     reader.file.close();
@@ -171,6 +181,18 @@ int openLog(const std::string& path, LogReader& reader) {
     return reportError(kFileTitleError);
   }
   return layout;
+}
+
+int openLog(const std::string& path, LogReader& reader) {
+  // A directory, a FIFO or a device is no log.
+  if (platform::openRegularInput(reader.file, path) != platform::GuardError::none)
+    return reportError(kNoFileError);
+  return startLog(reader);
+}
+
+int openGuardedLog(platform::GuardedFile& guard, LogReader& reader) {
+  reader.file = platform::File::borrow(guard.handle.descriptor());
+  return startLog(reader);
 }
 
 void closeLog(LogReader& reader) {

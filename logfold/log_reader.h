@@ -13,6 +13,7 @@
 
 #include "logfold/line_recognition.h"
 #include "platform/file.h"
+#include "platform/safe_rewrite.h"
 
 inline constexpr std::size_t kWindowSize = 15360;
 // A position that reaches this point is refilled: 170 bytes stay ahead of any line start.
@@ -87,13 +88,20 @@ inline std::size_t markerAt(const LogReader& reader, const MarkerList& markers) 
   return markerLineLength(currentLine(reader), bytesToEnd(reader), markers);
 }
 
-// Opens the file for reading and reads its first window; false on failure, without a message.
-// size receives the file's length. Used for the configuration file.
+// Opens the file for reading and reads its first window; false on failure (also when it is no
+// regular file), without a message. size receives the file's length. Used for the
+// configuration file.
 bool openForReading(const std::string& path, LogReader& reader);
+// The same for a file the run has guarded: the reader reads through the guard's own
+// descriptor, so it reads exactly the file that is locked, and never closes it.
+bool openGuardedForReading(platform::GuardedFile& guard, LogReader& reader);
 
 // Opens a log and finds its first header in its first 15190 bytes: the layout code, with the
 // reader at that header and firstNumber recorded; -1 after reporting "non file err",
 // "file title err" or "infile err" (a log of 2 GiB or more), or -1 silently on a read failure.
 int openLog(const std::string& path, LogReader& reader);
+// The same for a log the run has guarded (it is then known to be a regular file), read through
+// the guard's descriptor.
+int openGuardedLog(platform::GuardedFile& guard, LogReader& reader);
 
 void closeLog(LogReader& reader);

@@ -10,6 +10,7 @@
 #include "logfold/log_reader.h"
 #include "logfold/message_dates.h"
 #include "logfold/messages.h"
+#include "logfold/rewrite_guards.h"
 #include "logfold/sorter.h"
 #include "logfold/thresholds.h"
 #include "platform/system.h"
@@ -22,11 +23,22 @@ int thresholdsFromArguments(const std::vector<std::string>& args, ThresholdSet& 
   return parseThresholdArguments(items, thresholds) < 0 ? reportError(kInputError) : 0;
 }
 
+// Opens the log of an aging run, which rewrites or deletes it: it is guarded first, until the
+// run ends, and an archive that is the log itself is refused before anything is read or
+// written.
+int openLogForAging(AgingContext& run, LogReader& reader) {
+  if (guardLog(run.log, run.logPath) < 0)
+    return -1;
+  if (!run.thresholds.drop && refuseArchiveThatIsTheLog(run.archivePath, run.log) < 0)
+    return -1;
+  return openGuardedLog(run.log, reader);
+}
+
 // Summary, aging or newest-first keeping of the log of argument 1.
 int workOnLog(const std::vector<std::string>& args, AgingContext& run) {
   run.window = setAgeWindow(platform::today(), run.thresholds.ageDays);
   LogReader reader;
-  int layout = openLog(run.logPath, reader);
+  int layout = args.size() > 2 ? openLogForAging(run, reader) : openLog(run.logPath, reader);
   if (layout < 0)
     return -1;
   if (run.thresholds.newestFirst && args.size() > 2) {
@@ -72,7 +84,6 @@ int runLogfold(const std::vector<std::string>& args) {
       return 0;
     }
     LogPathParts paths = splitLogPath(args[1]);
-    run.logDirectory = paths.directory;
     if (value >= 0) {
       if (value % 2 == 0 && !paths.namesDirectory)
         return reportError(kConfigOpenFileError);

@@ -9,23 +9,25 @@
 // through the reader's window and a fixed copy buffer. Each entry records where its block
 // ends while the log is indexed, so the blocks are then copied without reading the log twice
 // line by line. A log already in order, free of duplicates, is not written at all.
+//
+// The log is guarded from before its first read until the sorted version has taken its name:
+// a capture writing it, or another run on it, makes the sort refuse and leave it as it was.
 #include "logfold/sorter.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <limits>
 #include <utility>
 #include <vector>
 
 #include "logfold/line_recognition.h"
-#include "logfold/log_paths.h"
 #include "logfold/log_reader.h"
 #include "logfold/messages.h"
 #include "logfold/output_buffer.h"
+#include "logfold/rewrite_guards.h"
 #include "logfold/sort_index.h"
-#include "logfold/work_file.h"
-#include "platform/filesystem.h"
 
 namespace {
 
@@ -260,38 +262,51 @@ bool copyBlocks(platform::File& log, const LogIndex& index, OutputBuffer& out, b
   return flushOutput(out);
 }
 
+// Creates the work file beside the log's real location. 0, or -1 after reporting the reason
+// and "bak out err".
+int beginSortedLog(platform::Replacement& work, platform::GuardedFile& log) {
+  if (platform::beginReplacement(work, log, kWorkFileStem) == platform::GuardError::none)
+    return 0;
+  reportWorkFileFailure(log.path, work.systemError);
+  return reportError(kBakOutError);
+}
+
 // Writes the sorted log into the work file and lets it replace the log. 0, or -1 after
 // reporting; the log is then as it was and the work file is gone.
-int rewriteSorted(LogReader& reader, const LogIndex& index, const std::string& logPath) {
-  const LogPathParts parts = splitLogPath(logPath);
-  // A log that is itself named like the work file would be deleted by creating it.
-  if (platform::isSameFile(logPath, workFilePath(parts.directory))) {
+int rewriteSorted(LogReader& reader, const LogIndex& index, platform::GuardedFile& log) {
+  platform::Replacement work;
+  if (beginSortedLog(work, log) < 0) {
     closeLog(reader);
-    return reportError(kBakOutError);
-  }
-  WorkFile work;
-  if (!createWorkFile(work, parts.directory)) {
-    closeLog(reader);
-    return reportError(kBakOutError);
+    return -1;
   }
   OutputBuffer out(work.file);
   bool readFailed = false;
   const bool copied = copyBlocks(reader.file, index, out, readFailed);
+  const int systemError = errno;
   closeLog(reader);
   if (!copied) {
-    abandonWorkFile(work);
+    if (out.failed)
+      reportGuardFailure(platform::GuardError::writeFailed, log.path, systemError);
+    platform::abandonReplacement(work);
     return reportError(readFailed ? kInfileError : kMainOutError);
   }
-  if (!commitWorkFile(work, logPath))
+  platform::GuardError error = platform::commitReplacement(work, log);
+  if (error != platform::GuardError::none) {
+    reportGuardFailure(error, log.path, work.systemError);
     return reportError(kMainOutError);
+  }
   return 0;
 }
 
 }  // namespace
 
 int sortLog(const std::string& logPath) {
+  // The log is guarded before its first read and until it is replaced.
+  platform::GuardedFile log;
+  if (guardLog(log, logPath) < 0)
+    return -1;
   LogReader reader;
-  const int layoutCode = openLog(logPath, reader);
+  const int layoutCode = openGuardedLog(log, reader);
   if (layoutCode < 0)
     return -1;
   LogEnding ending;
@@ -304,5 +319,5 @@ int sortLog(const std::string& logPath) {
     closeLog(reader);
     return 0;
   }
-  return rewriteSorted(reader, index, logPath);
+  return rewriteSorted(reader, index, log);
 }

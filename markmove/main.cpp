@@ -4,8 +4,9 @@
 //   markmove -M|-R SourceList SourceData TargetList [OutputList]
 //
 // The marked source lines are read into a table sorted by target line; one pass over the
-// target list then sets those marks and clears every other message line's mark. Nothing is
-// written before the table is complete, and an output list appears only when it is whole.
+// target list then sets those marks and clears every other message line's mark. A named
+// output list is guarded before anything is read, and nothing is written before the table is
+// complete; the output list appears under its name only when it is whole.
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "markmove/output_list.h"
 #include "markmove/source_reader.h"
 #include "platform/file.h"
+#include "platform/safe_rewrite.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -25,14 +28,41 @@ struct Inputs {
   platform::File sourceList, sourceData, targetList;
 };
 
+// Opens one input, refusing what is not a regular file (a FIFO would never end).
+bool openInput(platform::File& file, const std::string& path) {
+  int systemError = 0;
+  platform::GuardError error = platform::openRegularInput(file, path, &systemError);
+  if (error == platform::GuardError::none)
+    return true;
+  if (error == platform::GuardError::notRegular)
+    reportFile(error, path);
+  else
+    report(Message::CantOpen, path);
+  return false;
+}
+
 // Opens the three input files; reports the first that cannot be opened.
 bool openInputs(char** argv, Inputs& inputs) {
-  platform::File* files[] = {&inputs.sourceList, &inputs.sourceData, &inputs.targetList};
-  for (int i = 0; i < 3; ++i) {
-    if (!files[i]->open(argv[2 + i], platform::OpenMode::Read)) {
-      report(Message::CantOpen, argv[2 + i]);
-      return false;
-    }
+  return openInput(inputs.sourceList, argv[2]) && openInput(inputs.sourceData, argv[3]) &&
+         openInput(inputs.targetList, argv[4]);
+}
+
+// Guards a named output list before any input is read; reports a refusal. The output may be
+// the target list (it is read whole before it is replaced), never a source file.
+bool guardOutput(int argc, char** argv, OutputList& output) {
+  if (argc <= 5) {
+    openStandardOutput(output);
+    return true;
+  }
+  platform::GuardError error = guardOutputFile(output, argv[5]);
+  if (error != platform::GuardError::none) {
+    reportFile(error, argv[5], output.guard.systemError);
+    return false;
+  }
+  if (platform::namesGuardedFile(argv[2], output.guard) ||
+      platform::namesGuardedFile(argv[3], output.guard)) {
+    report(Message::OutputIsSource, argv[5]);
+    return false;
   }
   return true;
 }
@@ -61,18 +91,27 @@ int buildTable(char** argv, Inputs& inputs, std::vector<MarkEntry>& table) {
   return 0;
 }
 
+// Gives the complete output list its name; returns 0, or the exit status after reporting.
+int commitMarkedList(OutputList& output) {
+  if (output.toStandardOutput)
+    return 0;
+  platform::GuardError error = commitOutput(output);
+  if (error == platform::GuardError::none)
+    return 0;
+  reportFile(error, output.path, output.work.systemError);
+  return kStatusFileFailed;
+}
+
 // Writes the marked target list; returns 0, or the exit status after reporting the failure.
-int writeMarkedList(int argc, char** argv, Inputs& inputs, const std::vector<MarkEntry>& table,
-                    const TargetLayout& layout) {
-  OutputList output;
-  std::string outputName = argc > 5 ? argv[5] : "standard output";
-  if (argc > 5) {
-    if (!openOutputFile(output, argv[5])) {
+int writeMarkedList(char** argv, Inputs& inputs, OutputList& output,
+                    const std::vector<MarkEntry>& table, const TargetLayout& layout) {
+  std::string outputName = output.toStandardOutput ? "standard output" : output.path;
+  if (!output.toStandardOutput) {
+    platform::GuardError error = beginOutputFile(output);
+    if (error != platform::GuardError::none) {
       report(Message::CantOpen, outputName);
       return kStatusFileFailed;
     }
-  } else {
-    openStandardOutput(output);
   }
   TextFile target(inputs.targetList);
   bool written =
@@ -83,17 +122,21 @@ int writeMarkedList(int argc, char** argv, Inputs& inputs, const std::vector<Mar
     report(Message::CantRead, argv[4]);
     return kStatusFileFailed;
   }
-  if (!written || !finishOutput(output)) {
+  if (!written || !flushOutput(output)) {
     abandonOutput(output);
     report(Message::CantWrite, outputName);
     return kStatusFileFailed;
   }
-  return 0;
+  // The target list may be the output: it is closed before the output takes its name (a file
+  // still open cannot be renamed over on every system).
+  inputs.targetList.close();
+  return commitMarkedList(output);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::ensureStandardDescriptors();
   if (argc < 5) {
     report(Message::Usage);
     return kStatusBadCommandLine;
@@ -106,8 +149,13 @@ int main(int argc, char** argv) {
   Inputs inputs;
   if (!openInputs(argv, inputs))
     return kStatusFileFailed;
+  OutputList output;
+  if (!guardOutput(argc, argv, output))
+    return kStatusFileFailed;
   std::vector<MarkEntry> table;
   if (int status = buildTable(argv, inputs, table); status != 0)
     return status;
-  return writeMarkedList(argc, argv, inputs, table, layoutOf(mode));
+  inputs.sourceList.close();
+  inputs.sourceData.close();
+  return writeMarkedList(argv, inputs, output, table, layoutOf(mode));
 }

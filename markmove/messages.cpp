@@ -23,18 +23,37 @@ const char* textOf(Message message) {
       return "the source data has no record for marked source list line ";
     case Message::NoTargetIndex:
       return "the source data gives no target index for marked source list line ";
+    case Message::OutputIsSource:
+      return "the output list must not be the source list or the source data; refused";
   }
   return "";
+}
+
+// A refusal names its file first, as the refusals of the safe rewrite do.
+bool namesFileFirst(Message message) {
+  return message == Message::OutputIsSource;
 }
 
 }  // namespace
 
 void report(Message message, const std::string& detail) {
   std::string line = message == Message::Usage ? "" : "markmove: ";
-  line += textOf(message);
-  line += detail;
+  if (namesFileFirst(message)) {
+    line += detail + ": " + textOf(message);
+  } else {
+    line += textOf(message);
+    line += detail;
+  }
   line += "\r\n";
   platform::writeStandardError(line);
+}
+
+}  // namespace markmove
+
+namespace markmove {
+
+void reportFile(platform::GuardError error, const std::string& path, int systemError) {
+  platform::reportGuardError("markmove", error, path, systemError);
 }
 
 }  // namespace markmove

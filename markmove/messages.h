@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/safe_rewrite.h"
+
 namespace markmove {
 
 // A file cannot be opened, read or written.
@@ -20,10 +22,13 @@ enum class Message {
   CantWrite,
   NoRecord,
   NoTargetIndex,
+  OutputIsSource,
 };
 
 // Writes "markmove: <text>" and CR LF on standard error; `detail` is a file name or a line
 // number, as the message needs.
 void report(Message message, const std::string& detail = "");
+// A refusal or failure of the safe rewrite: "markmove: <path>: <reason>" and CR LF.
+void reportFile(platform::GuardError error, const std::string& path, int systemError = 0);
 
 }  // namespace markmove

@@ -3,18 +3,37 @@
 
 namespace markmove {
 
-void openStandardOutput(OutputList& output) {
-  output.toStandardOutput = true;
-  output.replacement.file = platform::File::borrow(1);
-  output.writer = std::make_unique<platform::BufferedWriter>(output.replacement.file);
+namespace {
+
+// The file name without its directory: the stem of the work file's name.
+std::string fileNameOf(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool openOutputFile(OutputList& output, const std::string& path) {
+}  // namespace
+
+void openStandardOutput(OutputList& output) {
+  output.toStandardOutput = true;
+  output.standardOutput = platform::File::borrow(1);
+  output.writer = std::make_unique<platform::BufferedWriter>(output.standardOutput);
+}
+
+platform::GuardError guardOutputFile(OutputList& output, const std::string& path) {
   output.toStandardOutput = false;
-  if (!platform::beginReplacement(output.replacement, path, ".markmove~"))
-    return false;
-  output.writer = std::make_unique<platform::BufferedWriter>(output.replacement.file);
-  return true;
+  output.path = path;
+  platform::GuardOptions options;
+  options.use = platform::GuardUse::Replace;
+  options.mayBeMissing = true;
+  return platform::guardFile(output.guard, path, options);
+}
+
+platform::GuardError beginOutputFile(OutputList& output) {
+  platform::GuardError error =
+      platform::beginReplacement(output.work, output.guard, fileNameOf(output.guard.realPath));
+  if (error == platform::GuardError::none)
+    output.writer = std::make_unique<platform::BufferedWriter>(output.work.file);
+  return error;
 }
 
 bool writeLine(OutputList& output, std::string_view line) {
@@ -26,22 +45,17 @@ bool writeLine(OutputList& output, std::string_view line) {
   return output.writer->put(line);
 }
 
-bool finishOutput(OutputList& output) {
-  bool written = output.writer->flush();
-  if (output.toStandardOutput)
-    return written;
-  if (!written) {
-    abandonOutput(output);
-    return false;
-  }
-  return platform::commitReplacement(output.replacement);
+bool flushOutput(OutputList& output) {
+  return output.writer->flush();
+}
+
+platform::GuardError commitOutput(OutputList& output) {
+  return platform::commitReplacement(output.work, output.guard);
 }
 
 void abandonOutput(OutputList& output) {
-  if (output.toStandardOutput)
-    output.replacement.file.close();
-  else
-    platform::abandonReplacement(output.replacement);
+  if (!output.toStandardOutput)
+    platform::abandonReplacement(output.work);
 }
 
 }  // namespace markmove

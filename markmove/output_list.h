@@ -1,8 +1,10 @@
-// The output list: standard output, or a file that appears under its name only once it is
-// complete. The lines go to a work file beside the target, which is renamed to the target's
-// name at the end (synced to disk first when it replaces an old file), so a failed run leaves an
-// old output list as it was, or no file. A target that is not a regular file (a device, a pipe) is
-// written directly.
+// The output list: standard output, or a file that takes its name only once it is complete.
+//
+// A named output is guarded before any input is read: locked against other runs of the suite,
+// refused when it is no regular file or has other names. Its lines go to a work file beside its
+// real location (behind a symbolic link, the link stays), with its permission bits, which is
+// synced and given the output's name in one step at the end; so a failed run leaves an old
+// output list as it was, or no file, and the output may be the target list itself.
 #pragma once
 
 #include <memory>
@@ -11,23 +13,30 @@
 
 #include "platform/buffered_io.h"
 #include "platform/file.h"
-#include "platform/replacement_file.h"
+#include "platform/safe_rewrite.h"
 
 namespace markmove {
 
 struct OutputList {
   bool toStandardOutput = true;
-  platform::ReplacementFile replacement;  // the file (or standard output) being written
+  std::string path;  // as the command line gives it
+  platform::GuardedFile guard;
+  platform::Replacement work;
+  platform::File standardOutput;
   std::unique_ptr<platform::BufferedWriter> writer;
 };
 
 void openStandardOutput(OutputList& output);
-// False when the work file (or a device target) cannot be opened.
-bool openOutputFile(OutputList& output, const std::string& path);
+// Guards the named output (which need not exist yet).
+platform::GuardError guardOutputFile(OutputList& output, const std::string& path);
+// Creates the work file the lines go to.
+platform::GuardError beginOutputFile(OutputList& output);
 // Writes one line, its LF as CR LF (text mode); false once any write has failed.
 bool writeLine(OutputList& output, std::string_view line);
-// Flushes, syncs, closes and renames; false (with the work file removed) on any failure.
-bool finishOutput(OutputList& output);
+// Writes out what is buffered; false when this or any earlier write failed.
+bool flushOutput(OutputList& output);
+// Syncs the work file and gives it the output's name; on failure the old file stays as it was.
+platform::GuardError commitOutput(OutputList& output);
 // Removes the work file of a run that failed.
 void abandonOutput(OutputList& output);
 

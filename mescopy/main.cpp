@@ -4,7 +4,8 @@
 //   mescopy -XY TitleFile MESFile [NewMESFile [DataFile]]
 //
 // The list is read once into a table of byte ranges; then one pass over the MES File
-// copies the ranges, or everything but them.
+// copies the ranges, or everything but them. A named New MES File is guarded before anything
+// is read, and is left as it was when the run fails.
 #include <string>
 #include <vector>
 
@@ -15,23 +16,97 @@
 #include "mescopy/output_file.h"
 #include "mescopy/selection.h"
 #include "platform/file.h"
+#include "platform/filesystem.h"
+#include "platform/safe_rewrite.h"
+#include "platform/system.h"
 
 namespace {
 
 using namespace mescopy;
+using platform::GuardError;
 
 int fail(Message message, int status) {
   report(message);
   return status;
 }
 
-bool openOutput(OutputFile& output, Action action, int argc, char** argv) {
+// Opens an input for reading. A file that is missing or cannot be opened gets its fixed
+// message; one that is no regular file (a FIFO would never end) is refused with the reason.
+bool openInput(platform::File& file, const std::string& path, Message cantOpen) {
+  int systemError = 0;
+  GuardError error = platform::openRegularInput(file, path, &systemError);
+  if (error == GuardError::none)
+    return true;
+  if (error == GuardError::notRegular)
+    reportFile(error, path);
+  else
+    report(cantOpen);
+  return false;
+}
+
+// A New MES File that could not be guarded or opened: the fixed message where the file itself
+// cannot be opened, the reason for every other refusal.
+int refuseOutput(GuardError error, const OutputFile& output) {
+  if (error == GuardError::missing || error == GuardError::cannotOpen)
+    report(Message::CantOpenNewMesFile);
+  else
+    reportFile(error, output.path, output.systemError);
+  return kStatusCantStart;
+}
+
+// The New MES File must be none of the lists (they would be lost), and the MES File only when
+// it is written anew without the marked messages, as it was when this run opened it.
+int checkOutputIsNoInput(OutputFile& output, char** argv, bool withData,
+                         const platform::File& mesFile, bool isMesFile) {
+  if (platform::namesGuardedFile(argv[2], output.guard) ||
+      (withData && platform::namesGuardedFile(argv[5], output.guard))) {
+    abandonOutput(output);
+    reportAbout(Message::NewMesFileIsAList, output.path);
+    return kStatusCantStart;
+  }
+  if (isMesFile && !platform::isGuardedFile(mesFile, output.guard)) {
+    abandonOutput(output);
+    reportAbout(Message::MesFileReplaced, argv[3]);
+    return kStatusCantStart;
+  }
+  return 0;
+}
+
+// Guards and opens the New MES File; returns 0, or the exit status after reporting.
+int openOutput(OutputFile& output, Action action, int argc, char** argv, bool withData,
+               const platform::File& mesFile) {
   if (argc < 5) {
     openStandardOutput(output);
-    return true;
+    return 0;
   }
-  return action == Action::Copy ? openForAppending(output, argv[4])
-                                : openForReplacing(output, argv[4]);
+  std::string path = argv[4];
+  bool isMesFile = platform::isSameFile(path, argv[3]);
+  if (isMesFile && action == Action::Copy) {
+    reportAbout(Message::CopyIntoTheMesFile, path);
+    return kStatusCantStart;
+  }
+  if (GuardError error = guardOutput(output, action, path, isMesFile); error != GuardError::none)
+    return refuseOutput(error, output);
+  if (int status = checkOutputIsNoInput(output, argv, withData, mesFile, isMesFile); status != 0)
+    return status;
+  if (GuardError error = beginOutput(output); error != GuardError::none) {
+    abandonOutput(output);
+    return refuseOutput(error, output);
+  }
+  return 0;
+}
+
+// Leaves the New MES File as it was and reports the failure; returns the exit status.
+int failOutput(OutputFile& output, Message message, GuardError error = GuardError::writeFailed) {
+  int systemError = output.systemError;
+  GuardError cutBack = abandonOutput(output);
+  if (error == GuardError::writeFailed)
+    report(message);
+  else
+    reportFile(error, output.path, systemError);
+  if (cutBack != GuardError::none)
+    reportAbout(Message::CutBackFailed, output.path, output.systemError);
+  return kStatusInputOutput;
 }
 
 // Reads the list (and data file) into the selection table.
@@ -53,40 +128,48 @@ bool readSelection(const SwitchLetters& letters, platform::File& titleFile,
   return true;
 }
 
-// Copies the selected messages, or all but them; false when reading or writing failed.
-bool writeOutput(Action action, platform::File& mesFile, OutputFile& output,
-                 const std::vector<SelectionEntry>& table, Message& failure) {
-  MesReader reader(mesFile);
+struct Inputs {
+  platform::File title, mes, data;
+};
+
+// Copies the selected messages, or all but them, and completes the New MES File; returns 0,
+// or the exit status after reporting.
+int writeOutput(Action action, Inputs& inputs, OutputFile& output,
+                const std::vector<SelectionEntry>& table) {
+  MesReader reader(inputs.mes);
   if (action == Action::Copy)
     copyEntries(reader, *output.writer, table);
   else
     copyAllBut(reader, *output.writer, table);
-  if (reader.failed) {
-    failure = Message::CantReadMesFile;
-    return false;
-  }
+  if (reader.failed)
+    return failOutput(output, Message::CantReadMesFile);
   if (action == Action::Copy && output.writer->written() == 0) {
     // The marked ranges held nothing (offsets past the end of the MES File, say).
     dropUnusedOutput(output);
-    return true;
+    return 0;
   }
-  if (!finishOutput(output)) {
-    failure = Message::CantWriteNewMesFile;
-    return false;
-  }
-  return true;
+  if (!flushOutput(output))
+    return failOutput(output, Message::CantWriteNewMesFile);
+  // Every input is closed before the New MES File takes its name: it may be the MES File, and
+  // a file still open cannot be renamed over on every system.
+  inputs.title.close();
+  inputs.mes.close();
+  inputs.data.close();
+  if (GuardError error = finishOutput(output); error != GuardError::none)
+    return failOutput(output, Message::CantWriteNewMesFile, error);
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::ensureStandardDescriptors();
   if (argc < 4)
     return fail(Message::Usage, kStatusCantStart);
-  platform::File titleFile, mesFile, dataFile;
-  if (!titleFile.open(argv[2], platform::OpenMode::Read))
-    return fail(Message::CantOpenTitleFile, kStatusCantStart);
-  if (!mesFile.open(argv[3], platform::OpenMode::Read))
-    return fail(Message::CantOpenMesFile, kStatusCantStart);
+  Inputs inputs;
+  if (!openInput(inputs.title, argv[2], Message::CantOpenTitleFile) ||
+      !openInput(inputs.mes, argv[3], Message::CantOpenMesFile))
+    return kStatusCantStart;
   SwitchLetters letters = parseSwitch(argv[1]);
   if (!letters.valid)
     return kStatusCantStart;
@@ -95,26 +178,21 @@ int main(int argc, char** argv) {
     return fail(Message::Usage, kStatusCantStart);
 
   OutputFile output;
-  if (!openOutput(output, letters.action, argc, argv))
-    return fail(Message::CantOpenNewMesFile, kStatusCantStart);
-  if (withData && !dataFile.open(argv[5], platform::OpenMode::Read)) {
+  if (int status = openOutput(output, letters.action, argc, argv, withData, inputs.mes);
+      status != 0)
+    return status;
+  if (withData && !openInput(inputs.data, argv[5], Message::CantOpenDataFile)) {
     abandonOutput(output);
-    return fail(Message::CantOpenDataFile, kStatusCantStart);
+    return kStatusCantStart;
   }
 
   std::vector<SelectionEntry> table;
   Message failure = Message::CantReadTitleFile;
-  if (!readSelection(letters, titleFile, dataFile, table, failure)) {
-    abandonOutput(output);
-    return fail(failure, kStatusInputOutput);
-  }
+  if (!readSelection(letters, inputs.title, inputs.data, table, failure))
+    return failOutput(output, failure);
   if (letters.action == Action::Copy && table.empty()) {
     dropUnusedOutput(output);
     return 0;
   }
-  if (!writeOutput(letters.action, mesFile, output, table, failure)) {
-    abandonOutput(output);
-    return fail(failure, kStatusInputOutput);
-  }
-  return 0;
+  return writeOutput(letters.action, inputs, output, table);
 }

@@ -1,7 +1,9 @@
-// The messages of mescopy. The number in front of each names the file it is about, counted
-// from the Title File (0) to the Data File (3).
+// The messages of mescopy. The number in front of each fixed text names the file it is about,
+// counted from the Title File (0) to the Data File (3); the refusals of the safe rewrite name
+// the file itself.
 #include "mescopy/messages.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/system.h"
@@ -9,6 +11,8 @@
 namespace mescopy {
 
 namespace {
+
+constexpr std::string_view kProgram = "mescopy";
 
 const char* textOf(Message message) {
   switch (message) {
@@ -30,6 +34,15 @@ const char* textOf(Message message) {
       return "3:Can't read Data File.";
     case Message::Usage:
       return "usage: mescopy -XY TitleFile MESFile [NewMESFile [DataFile]]";
+    case Message::NewMesFileIsAList:
+      return "the New MES File must not be the Title File or the Data File; refused";
+    case Message::CopyIntoTheMesFile:
+      return "action C must not copy into the MES File itself; refused";
+    case Message::MesFileReplaced:
+      return "replaced by another run while this one waited; nothing was changed (the list "
+             "may no longer fit it)";
+    case Message::CutBackFailed:
+      return "could not be cut back to what it was; part of this run's copy is left at its end";
   }
   return "";
 }
@@ -40,6 +53,18 @@ void report(Message message) {
   std::string line = textOf(message);
   line += "\r\n";
   platform::writeStandardError(line);
+}
+
+void reportAbout(Message message, const std::string& path, int systemError) {
+  std::string line = std::string(kProgram) + ": " + path + ": " + textOf(message);
+  if (systemError != 0)
+    line += std::string(" (") + std::strerror(systemError) + ")";
+  line += "\r\n";
+  platform::writeStandardError(line);
+}
+
+void reportFile(platform::GuardError error, const std::string& path, int systemError) {
+  platform::reportGuardError(kProgram, error, path, systemError);
 }
 
 }  // namespace mescopy

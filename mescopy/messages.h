@@ -1,6 +1,10 @@
 // The fixed texts mescopy writes on standard error, and its exit statuses.
 #pragma once
 
+#include <string>
+
+#include "platform/safe_rewrite.h"
+
 namespace mescopy {
 
 enum class Message {
@@ -13,14 +17,24 @@ enum class Message {
   CantWriteNewMesFile,
   CantReadDataFile,
   Usage,
+  // The refusals below name a file (the detail of reportAbout).
+  NewMesFileIsAList,   // the New MES File is the Title File or the Data File
+  CopyIntoTheMesFile,  // action C with the MES File as the New MES File
+  MesFileReplaced,     // the MES File was replaced while the run waited for its lock
+  CutBackFailed,       // an appended file could not be cut back after a failure
 };
 
-// A file cannot be opened, the command line is incomplete, or a switch letter is unknown.
+// A file cannot be opened or is refused, the command line is incomplete, or a switch letter is
+// unknown: nothing was written.
 inline constexpr int kStatusCantStart = 3;
 // Reading an input or writing the New MES File failed during the run.
 inline constexpr int kStatusInputOutput = 4;
 
 // Writes the message and its line end (CR LF) on standard error.
 void report(Message message);
+// Writes "mescopy: <path>: <text>" and CR LF on standard error.
+void reportAbout(Message message, const std::string& path, int systemError = 0);
+// A refusal or failure of the safe rewrite, naming the file and the reason.
+void reportFile(platform::GuardError error, const std::string& path, int systemError = 0);
 
 }  // namespace mescopy

@@ -1,11 +1,11 @@
-// Opening, completing and abandoning the New MES File.
+// Guarding, opening, completing and abandoning the New MES File.
 #include "mescopy/output_file.h"
-
-#include "platform/filesystem.h"
 
 namespace mescopy {
 
 namespace {
+
+using platform::GuardError;
 
 constexpr std::size_t kWriteBuffer = 256 << 10;
 
@@ -13,89 +13,98 @@ void attachWriter(OutputFile& output, platform::File& file) {
   output.writer = std::make_unique<platform::BufferedWriter>(file, kWriteBuffer);
 }
 
-// Cuts an appended file back to the length it had before this run.
-void restoreLength(OutputFile& output) {
-  if (!output.file.isOpen()) {
-    if (!platform::isRegularFile(output.target) ||
-        !output.file.open(output.target, platform::OpenMode::ReadWriteCreate))
-      return;
+// The file name without its directory: the stem of the work file's name.
+std::string fileNameOf(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+GuardError finishAppended(OutputFile& output) {
+  GuardError error = platform::finishAppend(output.append);
+  if (error != GuardError::none) {
+    output.systemError = output.append.systemError;
+    return error;
   }
-  output.file.truncate(output.lengthBefore);
-  output.file.close();
+  error = platform::closeAppend(output.append);
+  output.systemError = output.append.systemError;
+  return error;
 }
 
 }  // namespace
 
 void openStandardOutput(OutputFile& output) {
   output.kind = OutputKind::StandardOutput;
-  output.file = platform::File::borrow(1);
-  attachWriter(output, output.file);
+  output.standardOutput = platform::File::borrow(1);
+  attachWriter(output, output.standardOutput);
 }
 
-bool openForAppending(OutputFile& output, const std::string& path) {
-  output.kind = OutputKind::Append;
-  output.target = path;
-  output.targetExisted = platform::pathExists(path);
-  if (!output.file.open(path, platform::OpenMode::Append))
-    return false;
-  if (output.targetExisted && platform::isRegularFile(path))
-    output.lengthBefore = output.file.size();
-  else if (output.targetExisted)
-    output.lengthBefore = -1;  // a device or a pipe: nothing to cut back
-  attachWriter(output, output.file);
-  return true;
+GuardError guardOutput(OutputFile& output, Action action, const std::string& path, bool isMesFile) {
+  output.kind = action == Action::Copy ? OutputKind::Append : OutputKind::Replace;
+  output.path = path;
+  platform::GuardOptions options;
+  options.use = action == Action::Copy ? platform::GuardUse::Append : platform::GuardUse::Replace;
+  options.mayBeMissing = action == Action::Delete;
+  options.watchWriters = isMesFile;
+  GuardError error = platform::guardFile(output.guard, path, options);
+  output.systemError = output.guard.systemError;
+  return error;
 }
 
-bool openForReplacing(OutputFile& output, const std::string& path) {
-  output.kind = OutputKind::Replace;
-  if (!platform::beginReplacement(output.replacement, path, ".mescopy~"))
-    return false;
-  attachWriter(output, output.replacement.file);
-  return true;
+GuardError beginOutput(OutputFile& output) {
+  GuardError error = GuardError::none;
+  if (output.kind == OutputKind::Append) {
+    error = platform::beginAppend(output.append, output.guard);
+    output.systemError = output.append.systemError;
+    if (error == GuardError::none)
+      attachWriter(output, output.append.file);
+  } else if (output.kind == OutputKind::Replace) {
+    error =
+        platform::beginReplacement(output.work, output.guard, fileNameOf(output.guard.realPath));
+    output.systemError = output.work.systemError;
+    if (error == GuardError::none)
+      attachWriter(output, output.work.file);
+  }
+  return error;
 }
 
-bool finishOutput(OutputFile& output) {
-  bool written = output.writer->flush();
+bool flushOutput(OutputFile& output) {
+  return output.writer->flush();
+}
+
+GuardError finishOutput(OutputFile& output) {
   switch (output.kind) {
     case OutputKind::StandardOutput:
-      break;
+      return GuardError::none;
     case OutputKind::Append:
-      written = output.file.close() && written;
-      break;
-    case OutputKind::Replace:
-      if (written)
-        return platform::commitReplacement(output.replacement);
-      break;
+      return finishAppended(output);
+    case OutputKind::Replace: {
+      GuardError error = platform::commitReplacement(output.work, output.guard);
+      output.systemError = output.work.systemError;
+      return error;
+    }
   }
-  if (!written)
-    abandonOutput(output);
-  return written;
+  return GuardError::none;
 }
 
-void abandonOutput(OutputFile& output) {
-  switch (output.kind) {
-    case OutputKind::StandardOutput:
-      break;
-    case OutputKind::Append:
-      if (!output.targetExisted) {
-        output.file.close();
-        platform::removeFile(output.target);
-      } else if (output.lengthBefore >= 0) {
-        restoreLength(output);
-      }
-      break;
-    case OutputKind::Replace:
-      platform::abandonReplacement(output.replacement);
-      break;
+GuardError abandonOutput(OutputFile& output) {
+  GuardError error = GuardError::none;
+  if (output.kind == OutputKind::Append) {
+    error = platform::cutBackAppend(output.append);
+    if (error != GuardError::none)
+      output.systemError = output.append.systemError;
+  } else if (output.kind == OutputKind::Replace) {
+    platform::abandonReplacement(output.work);
   }
-  output.file.close();
+  // A file this run created for the append, and now empty again, goes with the guard.
+  platform::releaseGuard(output.guard);
+  return error;
 }
 
 void dropUnusedOutput(OutputFile& output) {
-  if (output.kind == OutputKind::Append && !output.targetExisted) {
-    output.file.close();
-    platform::removeFile(output.target);
-  }
+  if (output.kind != OutputKind::Append)
+    return;
+  platform::closeAppend(output.append);
+  platform::releaseGuard(output.guard);
 }
 
 }  // namespace mescopy

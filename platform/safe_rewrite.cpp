@@ -620,6 +620,12 @@ bool namesGuardedFile(const std::string& path, const GuardedFile& guard) {
   return guard.exists && ::stat(path.c_str(), &status) == 0 && sameInode(status, guard.stamp);
 }
 
+bool isGuardedFile(const File& file, const GuardedFile& guard) {
+  struct stat status {};
+  return guard.exists && file.isOpen() && ::fstat(file.descriptor(), &status) == 0 &&
+         sameInode(status, guard.stamp);
+}
+
 GuardError beginReplacement(Replacement& replacement, GuardedFile& target, std::string_view stem) {
   abandonReplacement(replacement);
   std::string directory = directoryOf(target.realPath);
@@ -653,8 +659,12 @@ GuardError commitReplacement(Replacement& replacement, GuardedFile& target) {
   GuardError error = GuardError::none;
   if (target.exists) {
     error = swapIntoPlace(replacement, target);
-  } else if (::rename(replacement.workPath.c_str(), target.realPath.c_str()) == 0) {
+  } else if (::renameat2(AT_FDCWD, replacement.workPath.c_str(), AT_FDCWD, target.realPath.c_str(),
+                         RENAME_NOREPLACE) == 0) {
     replacement.workPath.clear();
+  } else if (errno == EEXIST) {
+    // Another run made the file meanwhile: its version is not overwritten unseen.
+    error = GuardError::changed;
   } else {
     replacement.systemError = errno;
     error = GuardError::commitFailed;

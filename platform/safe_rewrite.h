@@ -102,6 +102,9 @@ void releaseGuard(GuardedFile& guard);
 bool sameFile(const GuardedFile& first, const GuardedFile& second);
 // True when path names an existing file that the guard holds.
 bool namesGuardedFile(const std::string& path, const GuardedFile& guard);
+// True when an open file is the one the guard holds (an input opened before the guard, which
+// may have waited while another run replaced the file).
+bool isGuardedFile(const File& file, const GuardedFile& guard);
 
 // A new version of a guarded file (or of a missing output), written beside its real location.
 struct Replacement {

@@ -3,12 +3,18 @@
 // One CallSettings lives in the loaded library and carries over from call to call: a call
 // changes only what its options name. Files, in contrast, belong to one call: a call opens
 // what its -I and -O name and closes both before it returns.
+//
+// The output is never written in place: -O guards it (locked, a regular file or not there
+// yet) and the job writes a work file beside it, which takes the output's name only when it
+// is complete and synced. Nothing of the output outlives the call: the lock, the guard and
+// any work file end with it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "platform/file.h"
+#include "platform/safe_rewrite.h"
 
 namespace tabulo32 {
 
@@ -36,10 +42,12 @@ struct LibraryState {
   ScrambleGenerator generator;
 };
 
-// The files one call opened. An input that could not be opened is simply not open.
+// The files one call opened. An input that could not be opened is simply not open; an output
+// that -O could not take is not named.
 struct CallFiles {
   platform::File input;
-  platform::File output;
+  platform::GuardedFile output;
+  bool outputNamed = false;
 };
 
 }  // namespace tabulo32

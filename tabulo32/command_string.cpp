@@ -29,36 +29,67 @@ unsigned char foldToUpper(unsigned char byte) {
   return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
 }
 
+// An input that cannot be opened is reported and the call goes on without it. One that is no
+// regular file (a FIFO would block, a device never ends) is refused the same way, with the
+// reason.
 void openInput(std::string_view path, CallSettings& settings, CallFiles& files) {
   settings.inputPath.assign(path);
-  files.input.close();
-  if (!files.input.open(settings.inputPath, platform::OpenMode::Read))
-    reportMessage(Message::cannotOpenFile, path);
+  int systemError = 0;
+  platform::GuardError error =
+      platform::openRegularInput(files.input, settings.inputPath, &systemError);
+  if (error == platform::GuardError::none)
+    return;
+  reportMessage(Message::cannotOpenFile, path);
+  if (error == platform::GuardError::notRegular)
+    reportFileFailure(error, settings.inputPath, systemError);
 }
 
-// True when -I of this call names the file that -O would truncate: creating the output
-// would destroy the log before it is read.
-bool namesAnInput(const std::string& outputPath, std::span<const std::string_view> options) {
+// True when -I of this call names the guarded output: writing it would replace the log that
+// the job reads.
+bool namesAnInput(const platform::GuardedFile& output, std::span<const std::string_view> options) {
   for (std::string_view option : options) {
     if (option.size() < 2 || option[0] != '-' ||
         foldToUpper(static_cast<unsigned char>(option[1])) != 'I')
       continue;
-    if (platform::isSameFile(outputPath, std::string(option.substr(2))))
+    if (platform::namesGuardedFile(std::string(option.substr(2)), output))
       return true;
   }
   return false;
 }
 
-bool createOutput(std::string_view path, CallSettings& settings, CallFiles& files,
-                  std::span<const std::string_view> options) {
-  settings.outputPath.assign(path);
-  files.output.close();
-  if (!namesAnInput(settings.outputPath, options) &&
-      files.output.open(settings.outputPath, platform::OpenMode::CreateTruncate))
-    return true;
-  reportMessage(Message::cannotOpenFile, path);
-  return false;
+// Whether a missing output can come into being: it has a name, in a directory that exists.
+bool canBeCreated(const platform::GuardedFile& output) {
+  const std::string& path = output.realPath;
+  return !path.empty() && path.back() != '/' && platform::isDirectory(platform::directoryOf(path));
 }
+
+}  // namespace
+
+bool guardOutput(std::string_view path, CallSettings& settings, CallFiles& files,
+                 std::span<const std::string_view> options) {
+  settings.outputPath.assign(path);
+  files.outputNamed = false;
+  platform::GuardOptions guardOptions;
+  guardOptions.use = platform::GuardUse::Replace;
+  guardOptions.mayBeMissing = true;
+  platform::GuardError error = platform::guardFile(files.output, settings.outputPath, guardOptions);
+  if (error != platform::GuardError::none) {
+    reportMessage(Message::cannotOpenFile, path);
+    reportFileFailure(error, settings.outputPath, files.output.systemError);
+    return false;
+  }
+  bool usable =
+      files.output.exists ? !namesAnInput(files.output, options) : canBeCreated(files.output);
+  if (!usable) {
+    platform::releaseGuard(files.output);
+    reportMessage(Message::cannotOpenFile, path);
+    return false;
+  }
+  files.outputNamed = true;
+  return true;
+}
+
+namespace {
 
 // -T c[n]: the type letter, and from the rest of the word the quote character's code.
 void setType(std::string_view tail, CallSettings& settings) {
@@ -82,7 +113,7 @@ int applyOption(std::string_view option, LibraryState& state, CallFiles& files,
       openInput(tail, settings, files);
       return 0;
     case 'O':
-      return createOutput(tail, settings, files, options) ? 0 : 1;
+      return guardOutput(tail, settings, files, options) ? 0 : 1;
     case 'T':
       setType(tail, settings);
       return 0;

@@ -49,6 +49,10 @@ void reportMessage(Message message, std::string_view argument) {
   (void)platform::writeStandardError(line);
 }
 
+void reportFileFailure(platform::GuardError error, const std::string& path, int systemError) {
+  platform::reportGuardError("tabulo32", error, path, systemError);
+}
+
 void reportBadType(unsigned char typeLetter) {
   std::string line(kBadTypeText);
   line.push_back(static_cast<char>(typeLetter));

@@ -10,10 +10,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "platform/file.h"
 #include "tabulo32/call_settings.h"
+#include "tabulo32/text_output.h"
 
 namespace tabulo32 {
 
@@ -22,10 +22,9 @@ std::uint16_t nextGeneratorValue(ScrambleGenerator& generator);
 // The next key byte: the low eight bits of the next value.
 unsigned char nextKeyByte(ScrambleGenerator& generator);
 
-// Creates the output again at outputPath in binary mode and writes the input (nullptr: no
-// input, an empty output) combined with the keystream. Returns 0, or 1 when the output cannot
-// be created or written or the input cannot be read (after its message); output is closed.
-int scrambleFile(platform::File* input, const std::string& inputPath, platform::File& output,
-                 const std::string& outputPath, ScrambleGenerator& generator);
+// Writes the input (nullptr: no input, an empty output) combined with the keystream into
+// output, byte for byte (no line-end translation). False when the input cannot be read; a
+// failed write shows in output.
+bool scrambleFile(platform::File* input, TextOutput& output, ScrambleGenerator& generator);
 
 }  // namespace tabulo32

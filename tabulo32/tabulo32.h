@@ -10,11 +10,13 @@
  * a plain-layout log (m, the default) or of an H-layout log (h), inserting (a) or removing (d)
  * message terminator lines, a reply template (i) or scrambling a file (p). Settings given by
  * options stay in the loaded library until they are given again; files are opened and closed
- * within one call. Messages go to the standard error stream of the calling process.
+ * within one call. The output is written aside and takes its name only when it is complete
+ * and synced, before TABULO returns; a call that fails leaves it as it was. Messages go to the
+ * standard error stream of the calling process.
  *
  * Return codes: 0 done (also when the input cannot be opened), 1 the output cannot be
- * created or written (or the input cannot be read), 2 an unknown option letter, 3 an argument
- * that does not begin with "-", 4 a type letter outside a, d, h, i, m, p.
+ * created, is refused or cannot be written (or the input cannot be read), 2 an unknown option
+ * letter, 3 an argument that does not begin with "-", 4 a type letter outside a, d, h, i, m, p.
  *
  * Type p scrambling is NOT encryption: it combines each byte with a fixed, documented
  * pseudo-random keystream (the C standard's example rand, seeded by -U, 1 by default). Anyone

@@ -1,14 +1,20 @@
 // The run of one call: parse, dispatch on the type letter, close, return.
 //
-// A job without an output (no -O in the call) has nowhere to write and does nothing; a call
-// of options alone (say -U5 or -S100) only changes the settings. A failed write of the output
-// or a failed read of the input is never passed as done: the call returns 1.
+// A job writes a work file beside the output, which takes the output's name only once it is
+// complete and synced; any failure leaves the output as it was and removes the work file. A
+// job without an output (no -O in the call) has nowhere to write and does nothing; a call of
+// options alone (say -U5 or -S100) only changes the settings. Without an input, a job writes
+// only an output that does not exist yet: what it would write (a list without messages, a
+// terminator line or nothing) never replaces a list that the user may have marked. A failed
+// write of the output or a failed read of the input is never passed as done: the call
+// returns 1.
 #include "tabulo32/tabulo_call.h"
 
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "platform/safe_rewrite.h"
 #include "tabulo32/command_string.h"
 #include "tabulo32/conversions.h"
 #include "tabulo32/header_lists.h"
@@ -25,48 +31,82 @@ unsigned char foldToLower(unsigned char byte) {
   return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
 }
 
-bool isTextJob(unsigned char type) {
-  return type == 'm' || type == 'h' || type == 'a' || type == 'd' || type == 'i';
+bool isKnownType(unsigned char type) {
+  return type == 'm' || type == 'h' || type == 'a' || type == 'd' || type == 'i' || type == 'p';
 }
 
-void runTextJob(unsigned char type, LineReader& reader, platform::File* input, TextOutput& output,
+// A job that reads through the line reader and writes a text-mode output; false when the
+// input could not be read.
+bool runTextJob(unsigned char type, platform::File* input, TextOutput& output,
                 const CallSettings& settings) {
+  auto reader = std::make_unique<LineReader>();
+  bool readable = startReader(*reader, input);
   switch (type) {
     case 'm':
-      writeClosingLine(output, writePlainList(reader, output, settings));
+      writeClosingLine(output, writePlainList(*reader, output, settings));
       break;
     case 'h':
-      writeClosingLine(output, writeHLayoutList(reader, output, settings));
+      writeClosingLine(output, writeHLayoutList(*reader, output, settings));
       break;
     case 'a':
-      insertTerminators(reader, output);
+      insertTerminators(*reader, output);
       break;
     case 'd':
-      removeTerminators(reader, output);
+      removeTerminators(*reader, output);
       break;
     case 'i':
-      writeReplyTemplate(reader, input, output, settings);
+      writeReplyTemplate(*reader, input, output, settings);
       break;
     default:
       break;
   }
+  return readable && !reader->failed;
 }
 
-// A job that reads through the line reader and writes a text-mode output.
-int runTextJobOnFiles(unsigned char type, const CallSettings& settings, CallFiles& files) {
+// Writes the job's output into the work file; 0, or 1 after the message.
+int writeOutput(unsigned char type, LibraryState& state, CallFiles& files, platform::File& work) {
+  const CallSettings& settings = state.settings;
   platform::File* input = files.input.isOpen() ? &files.input : nullptr;
-  auto reader = std::make_unique<LineReader>();
-  TextOutput output(files.output);
-  bool readable = startReader(*reader, input);
-  runTextJob(type, *reader, input, output, settings);
+  TextOutput output(work);
+  bool readable = type == 'p' ? scrambleFile(input, output, state.generator)
+                              : runTextJob(type, input, output, settings);
   bool written = output.flush();
-  written = files.output.close() && written;
-  if (!readable || reader->failed) {
+  if (!readable) {
     reportMessage(Message::cannotOpenFile, settings.inputPath);
     return 1;
   }
   if (!written) {
-    reportMessage(Message::cannotOpenFile, settings.outputPath);
+    reportFileFailure(platform::GuardError::writeFailed, settings.outputPath, output.systemError);
+    return 1;
+  }
+  return 0;
+}
+
+// The name the work file is made from: the output's own file name.
+std::string_view fileNameOf(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? std::string_view(path)
+                                    : std::string_view(path).substr(slash + 1);
+}
+
+// Writes the output aside and gives it the output's name; on failure the output stays as it
+// was and the work file is gone (the Replacement abandons what it did not commit).
+int replaceOutput(unsigned char type, LibraryState& state, CallFiles& files) {
+  const std::string& outputPath = state.settings.outputPath;
+  platform::Replacement replacement;
+  platform::GuardError error =
+      platform::beginReplacement(replacement, files.output, fileNameOf(files.output.realPath));
+  if (error != platform::GuardError::none) {
+    // The output cannot be created: the framed message, then why.
+    reportMessage(Message::cannotOpenFile, outputPath);
+    reportFileFailure(error, outputPath, replacement.systemError);
+    return 1;
+  }
+  if (int code = writeOutput(type, state, files, replacement.file); code != 0)
+    return code;
+  error = platform::commitReplacement(replacement, files.output);
+  if (error != platform::GuardError::none) {
+    reportFileFailure(error, outputPath, replacement.systemError);
     return 1;
   }
   return 0;
@@ -75,22 +115,16 @@ int runTextJobOnFiles(unsigned char type, const CallSettings& settings, CallFile
 }  // namespace
 
 int runJob(LibraryState& state, CallFiles& files) {
-  const CallSettings& settings = state.settings;
-  unsigned char type = foldToLower(settings.type);
-  if (type == 'p') {
-    if (!files.output.isOpen())
-      return 0;
-    platform::File* input = files.input.isOpen() ? &files.input : nullptr;
-    return scrambleFile(input, settings.inputPath, files.output, settings.outputPath,
-                        state.generator);
-  }
-  if (!isTextJob(type)) {
-    reportBadType(settings.type);
+  unsigned char type = foldToLower(state.settings.type);
+  if (!isKnownType(type)) {
+    reportBadType(state.settings.type);
     return 4;
   }
-  if (!files.output.isOpen())
+  if (!files.outputNamed)
     return 0;
-  return runTextJobOnFiles(type, settings, files);
+  if (!files.input.isOpen() && files.output.exists)
+    return 0;
+  return replaceOutput(type, state, files);
 }
 
 int runTabuloCall(LibraryState& state, const char* command) {

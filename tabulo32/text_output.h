@@ -1,11 +1,13 @@
-// The text-mode output of the jobs: every LF goes out as CR LF, as the runtime's text mode
-// writes it; all else as it is. Failures are sticky and show at flush.
+// The output of the jobs: put writes text as the runtime's text mode does (every LF goes out
+// as CR LF, all else as it is), putRaw writes bytes as they are (type p's scrambled bytes, or
+// text whose LFs the caller has turned into CR LF already). Failures are sticky and show at
+// flush, with the system's reason.
 //
 // Bytes gather in one fixed chunk that goes to the file whole, so a list line costs a copy
-// into the chunk and nothing more; put scans for LF with memchr, putRaw takes bytes whose
-// LFs the caller has turned into CR LF already.
+// into the chunk and nothing more; put scans for LF with memchr.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <span>
@@ -27,6 +29,7 @@ struct TextOutput {
   std::vector<unsigned char> chunk;
   std::size_t used = 0;
   bool failed = false;
+  int systemError = 0;  // errno of the failed write
 
   // Bytes as they are, no LF translation.
   void putRaw(std::span<const unsigned char> bytes) {
@@ -73,8 +76,10 @@ struct TextOutput {
     used = 0;
   }
   void writeThrough(std::span<const unsigned char> bytes) {
-    if (!failed && !bytes.empty() && !file.writeAll(bytes))
+    if (!failed && !bytes.empty() && !file.writeAll(bytes)) {
       failed = true;
+      systemError = errno;
+    }
   }
 };
 

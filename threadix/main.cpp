@@ -1,11 +1,13 @@
 // threadix: turns a header list into a thread list drawn as reply trees, with a data file
 // that says, line for line, where each listed message lies.
 //
-// Run: build the header table from the list (spilling beyond 4095 records), sort it unless
-// asked not to, walk the reply trees into the walk file, then write the two outputs from the
-// walk file and the header list. A run that fails ends with status 1 and removes the files it
-// created; a completed run removes its work files and ends with 0 (255 when a work file
-// cannot be removed).
+// Run: guard both outputs, build the header table from the list (spilling beyond 4095
+// records), sort it unless asked not to, walk the reply trees into the walk file, then write
+// the two outputs from the walk file and the header list into work files that take the
+// outputs' names only when both are complete. The spill file and the walk file are the run's
+// own and have no names, so nothing of them outlives the run, however it ends, and runs that
+// share a work folder never share them. A run that fails says why on standard error, leaves
+// the old outputs as they were and ends with status 1.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,63 +16,92 @@
 #include "header_index.h"
 #include "header_sort.h"
 #include "header_table.h"
+#include "messages.h"
+#include "outputs.h"
 #include "platform/buffered_io.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
+#include "platform/safe_rewrite.h"
 #include "platform/system.h"
 #include "reply_walk.h"
 #include "thread_list_writer.h"
 
 namespace {
 
+using threadix::Message;
+using threadix::report;
+
+// The spill file's fixed name, of which the work folder is the prefix: it tells the directory
+// the unnamed work files are made in.
 constexpr std::string_view kSpillName = "_TMP_T.DAT";
-constexpr std::string_view kWalkName = "_TMP_A.DAT";
-constexpr std::string_view kTooLongMessage =
-    "threadix: the header list has more lines than a data file can number (99999 after its "
-    "first line)\r\n";
-constexpr std::string_view kWideOffsetMessage =
-    "threadix: the header list has byte offsets of more than eight digits (a message file of "
-    "100000000 bytes or more), which a data file cannot hold\r\n";
-constexpr std::string_view kSameFileMessage =
-    "threadix: the thread list and the data file must not be the header list\r\n";
-constexpr int kFailed = 1;
-constexpr int kWorkFileLeft = 255;
+constexpr int kFailed = threadix::kStatusFailed;
 constexpr std::size_t kOutputBuffer = 8192;
 
-// Files this run created; a run that does not complete removes them again.
-struct CreatedFiles {
-  std::vector<std::string> paths;
-  bool completed = false;
-  ~CreatedFiles() {
-    if (!completed) {
-      for (const std::string& path : paths) platform::removeFile(path);
-    }
-  }
-};
+// The directory the work files go to: the work folder is put verbatim in front of their names,
+// so "dir/" means dir and "dir/pre" means dir too.
+std::string workDirectory(const threadix::CommandLine& line) {
+  return platform::directoryOf(line.workFolder + std::string(kSpillName));
+}
 
-// Deletes an existing file of that name, then creates it anew.
-bool createFresh(const std::string& path, platform::OpenMode mode, platform::File& file,
-                 CreatedFiles& created) {
-  if (platform::pathExists(path) && !platform::removeFile(path))
+bool createWorkFile(const threadix::CommandLine& line, platform::File& file) {
+  std::string directory = workDirectory(line);
+  platform::GuardError error = platform::createScratchFile(file, directory);
+  if (error != platform::GuardError::none) {
+    threadix::reportFile(error, "work folder " + directory);
     return false;
-  if (!file.open(path, mode))
-    return false;
-  created.paths.push_back(path);
+  }
   return true;
+}
+
+bool openHeaderList(const threadix::CommandLine& line, platform::File& headerList) {
+  int systemError = 0;
+  platform::GuardError error =
+      platform::openRegularInput(headerList, line.headerList, &systemError);
+  if (error != platform::GuardError::none) {
+    threadix::reportFile(error, line.headerList, systemError);
+    return false;
+  }
+  return true;
+}
+
+void reportBuildFailure(const threadix::CommandLine& line, threadix::BuildStatus status) {
+  switch (status) {
+    case threadix::BuildStatus::Built:
+      break;
+    case threadix::BuildStatus::NoHeader:
+      report(Message::NoHeaderLine, line.headerList);
+      break;
+    case threadix::BuildStatus::TooLong:
+      report(Message::TooManyLines);
+      break;
+    case threadix::BuildStatus::OffsetTooWide:
+      report(Message::OffsetTooWide);
+      break;
+    case threadix::BuildStatus::ReadFailed:
+      report(Message::CannotRead, line.headerList);
+      break;
+    case threadix::BuildStatus::SpillFailed:
+      report(Message::WorkFileFailed, workDirectory(line));
+      break;
+  }
 }
 
 bool buildTable(const threadix::CommandLine& line, platform::File& spill,
                 threadix::HeaderTable& table, threadix::ListLayout& layout) {
   platform::File headerList;
-  if (!headerList.open(line.headerList, platform::OpenMode::Read))
+  if (!openHeaderList(line, headerList))
     return false;
   threadix::BuildResult built = threadix::buildHeaderTable(headerList, spill, table);
-  if (built.status == threadix::BuildStatus::TooLong)
-    platform::writeStandardError(kTooLongMessage);
-  if (built.status == threadix::BuildStatus::OffsetTooWide)
-    platform::writeStandardError(kWideOffsetMessage);
+  reportBuildFailure(line, built.status);
   layout = built.layout;
-  return built.status == threadix::BuildStatus::Built && headerList.close();
+  return built.status == threadix::BuildStatus::Built;
+}
+
+bool sortTable(const threadix::CommandLine& line, threadix::HeaderTable& table) {
+  if (line.noSort || threadix::sortHeaderTable(table))
+    return true;
+  report(Message::WorkFileFailed, workDirectory(line));
+  return false;
 }
 
 bool walkTable(const threadix::CommandLine& line, threadix::HeaderTable& table,
@@ -80,71 +111,72 @@ bool walkTable(const threadix::CommandLine& line, threadix::HeaderTable& table,
     status = threadix::walkThread(table, walkFile, line.threadNumber, line.wholeThread);
   if (status == threadix::WalkStatus::NotFound)
     status = threadix::walkAll(table, walkFile);
-  return status == threadix::WalkStatus::Written;
+  if (status == threadix::WalkStatus::Written)
+    return true;
+  report(Message::WorkFileFailed, workDirectory(line));
+  return false;
+}
+
+// Says which file failed when the writer did: an output that could not be written, or else an
+// input that could not be read.
+void reportWriteFailure(const threadix::CommandLine& line, threadix::Outputs& outputs,
+                        const platform::BufferedWriter& threadOut,
+                        const platform::BufferedWriter& dataOut) {
+  if (threadOut.failed())
+    threadix::reportFile(platform::GuardError::writeFailed, line.threadList);
+  else if (dataOut.failed())
+    threadix::reportFile(platform::GuardError::writeFailed, line.dataFile);
+  else
+    report(Message::CannotRead, line.headerList);
+  platform::abandonReplacement(outputs.threadWork);
+  platform::abandonReplacement(outputs.dataWork);
 }
 
 bool writeOutputs(const threadix::CommandLine& line, threadix::ListLayout layout,
-                  platform::File& walkFile, CreatedFiles& created) {
+                  platform::File& walkFile, threadix::Outputs& outputs) {
   platform::File headerList;
-  if (!headerList.open(line.headerList, platform::OpenMode::Read))
+  if (!openHeaderList(line, headerList) || !threadix::beginOutputs(line, outputs))
     return false;
-  platform::File threadList;
-  platform::File dataFile;
-  if (!createFresh(line.threadList, platform::OpenMode::CreateTruncate, threadList, created) ||
-      !createFresh(line.dataFile, platform::OpenMode::CreateTruncate, dataFile, created)) {
+  platform::BufferedWriter threadOut(outputs.threadWork.file, kOutputBuffer);
+  platform::BufferedWriter dataOut(outputs.dataWork.file, kOutputBuffer);
+  bool written = threadix::writeThreadList(layout, walkFile, headerList, threadOut, dataOut);
+  written = threadOut.flush() && written;
+  written = dataOut.flush() && written;
+  if (!written) {
+    reportWriteFailure(line, outputs, threadOut, dataOut);
     return false;
   }
-  platform::BufferedWriter threadOut(threadList, kOutputBuffer);
-  platform::BufferedWriter dataOut(dataFile, kOutputBuffer);
-  if (!threadix::writeThreadList(layout, walkFile, headerList, threadOut, dataOut))
-    return false;
-  bool closed = walkFile.close();
-  closed = headerList.close() && closed;
-  closed = dataFile.close() && closed;
-  closed = threadList.close() && closed;
-  return closed;
-}
-
-// The outputs are deleted and created anew: one that names the header list would destroy it.
-bool outputsNameTheHeaderList(const threadix::CommandLine& line) {
-  return line.threadList == line.headerList || line.dataFile == line.headerList ||
-         platform::isSameFile(line.threadList, line.headerList) ||
-         platform::isSameFile(line.dataFile, line.headerList);
+  // The inputs are closed before the outputs take their names (a file still open cannot be
+  // renamed over on every system).
+  walkFile.close();
+  headerList.close();
+  return threadix::commitOutputs(line, outputs);
 }
 
 int run(const threadix::CommandLine& line) {
-  if (outputsNameTheHeaderList(line)) {
-    platform::writeStandardError(kSameFileMessage);
+  threadix::Outputs outputs;
+  if (!threadix::guardOutputs(line, outputs))
     return kFailed;
-  }
-  CreatedFiles created;
-  std::string spillPath = line.workFolder + std::string(kSpillName);
   platform::File spill;
-  if (!createFresh(spillPath, platform::OpenMode::ReadWriteCreate, spill, created))
+  if (!createWorkFile(line, spill))
     return kFailed;
   threadix::HeaderTable table;
   threadix::ListLayout layout = threadix::ListLayout::Offset5;
-  if (!buildTable(line, spill, table, layout))
+  if (!buildTable(line, spill, table, layout) || !sortTable(line, table))
     return kFailed;
-  if (!line.noSort && !threadix::sortHeaderTable(table))
-    return kFailed;
-  std::string walkPath = line.workFolder + std::string(kWalkName);
   platform::File walkFile;
-  if (!createFresh(walkPath, platform::OpenMode::ReadWriteCreate, walkFile, created))
+  if (!createWorkFile(line, walkFile) || !walkTable(line, table, walkFile))
     return kFailed;
-  if (!walkTable(line, table, walkFile) || !spill.close())
+  spill.close();
+  if (!writeOutputs(line, layout, walkFile, outputs))
     return kFailed;
-  if (!writeOutputs(line, layout, walkFile, created))
-    return kFailed;
-  created.completed = true;
-  bool walkRemoved = platform::removeFile(walkPath);
-  bool spillRemoved = platform::removeFile(spillPath);
-  return walkRemoved && spillRemoved ? 0 : kWorkFileLeft;
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::ensureStandardDescriptors();
   std::vector<std::string_view> args(argv + 1, argv + argc);
   std::optional<threadix::CommandLine> line = threadix::parseCommandLine(args);
   if (!line) {

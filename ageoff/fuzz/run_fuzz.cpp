@@ -21,6 +21,14 @@ const std::filesystem::path& workDirectory() {
   return directory.path;
 }
 
+bool holdsWorkFile(const std::filesystem::path& directory) {
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    if (entry.path().filename().string().ends_with(".work~"))
+      return true;
+  }
+  return false;
+}
+
 void clearDirectory(const std::filesystem::path& directory) {
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator(directory))
@@ -48,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!layout.empty())
       arguments.push_back(layout);
     require(ageoff::runAgeoff(arguments, 0) == 0);
-    require(!std::filesystem::exists(directory / "MES00.TMP"));
+    require(!holdsWorkFile(directory));
   }
   return 0;
 }

@@ -42,7 +42,7 @@ TEST_P(AgeoffAging, WritesArchiveAndLogExactly) {
   if (c.logKept) {
     EXPECT_EQ(result.log, c.newLog) << c.name;
   }
-  EXPECT_FALSE(testsupport::fileExists(dir.file("MES00.TMP"))) << c.name;
+  EXPECT_EQ(workFilesIn(dir.path()), std::vector<std::string>{}) << c.name;
 }
 
 const std::string h1 = hMessage(1, "98/11/30");

@@ -153,6 +153,15 @@ TEST(AgeoffPaths, TemporaryFileReplacesTheExtensionOfTheNameOnly) {
   EXPECT_EQ(ageoff::temporaryPathFor("MES00.TMP"), "MES00.TMP.TMP");
 }
 
+// The work files of the rewrite are named after the temporary file's name, without its
+// directory: they go where the log's real file is.
+TEST(AgeoffPaths, WorkFileStemIsTheTemporaryFileName) {
+  EXPECT_EQ(ageoff::workFileStemFor("MES00.LOG"), "MES00.TMP");
+  EXPECT_EQ(ageoff::workFileStemFor("logs/MES00.LOG"), "MES00.TMP");
+  EXPECT_EQ(ageoff::workFileStemFor("/var/a.b/MES00"), "MES00.TMP");
+  EXPECT_EQ(ageoff::workFileStemFor("my.logs/OLD.TMP"), "OLD.TMP.TMP");
+}
+
 TEST(AgeoffPaths, ArchiveDirectoryIsUpToTheLastSlash) {
   EXPECT_EQ(ageoff::archiveDirectoryOf("MES00.ALL"), "");
   EXPECT_EQ(ageoff::archiveDirectoryOf("A:MES00.ALL"), "");

@@ -1,9 +1,10 @@
-// The command line and the files the program refuses: usage, unopenable files, and the
-// log, archive and work file that must be three different files.
+// The command line and the files the program refuses: usage, unopenable files, and an
+// archive that is the log.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixtures.h"
@@ -45,6 +46,7 @@ TEST(AgeoffErrors, AMissingLogIsAnOpenError) {
   auto run = runIn(dir, {"NONE.LOG", "MES00.ALL", "H", "0"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, kOpenErrorOut);
+  EXPECT_EQ(run.err, "ageoff: NONE.LOG: no such file\r\n");
   EXPECT_FALSE(testsupport::fileExists(dir.file("MES00.ALL")));
 }
 
@@ -63,37 +65,55 @@ TEST(AgeoffErrors, AnArchiveThatCannotBeOpenedLeavesTheLogAlone) {
   auto run = runIn(dir, {"MES00.LOG", "missing/MES00.ALL", "H", "D98/12/01"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, kOpenErrorOut);
+  EXPECT_EQ(run.err, "ageoff: missing/MES00.ALL: no such file\r\n");
   EXPECT_EQ(testsupport::readFile(dir.file("MES00.LOG")), kLog);
-  EXPECT_FALSE(testsupport::fileExists(dir.file("MES00.TMP")));
+  EXPECT_EQ(workFilesIn(dir.path()), std::vector<std::string>{});
 }
 
-TEST(AgeoffErrors, TheArchiveMustNotBeTheLogOrTheWorkFile) {
+// The archive is the log, under its own name, another spelling or through a link: refused before
+// anything is written (also a passage file), with the fixed text and the archive named on standard
+// error.
+TEST(AgeoffErrors, TheArchiveMustNotBeTheLog) {
   testsupport::TempDir dir;
+  std::filesystem::create_symlink("MES00.LOG", dir.file("LINK.ALL"));
+  std::filesystem::create_directory(dir.file("sub"));
+  std::filesystem::create_symlink("..", dir.file("sub/up"));
+  const std::string passageLog =
+      plainStart("101") + plainDateLine("01", "98/11/01") + "\x1b&6Asaved\x1b&6@\r\n" + kTerminator;
   for (const auto& archive :
-       {std::string("MES00.LOG"), std::string("./MES00.LOG"), std::string("MES00.TMP")}) {
-    testsupport::writeFile(dir.file("MES00.LOG"), kLog);
-    testsupport::writeFile(dir.file("MES00.TMP"), "archive");
-    auto run = runIn(dir, {"MES00.LOG", archive, "H", "0"});
-    EXPECT_EQ(run.status, 1) << archive;
-    EXPECT_EQ(run.out, kSameFileOut) << archive;
-    EXPECT_EQ(testsupport::readFile(dir.file("MES00.LOG")), kLog) << archive;
-    EXPECT_EQ(testsupport::readFile(dir.file("MES00.TMP")), "archive") << archive;
+       {std::string("MES00.LOG"), std::string("./MES00.LOG"), dir.file("MES00.LOG"),
+        std::string("LINK.ALL"), std::string("sub/up/MES00.LOG")}) {
+    for (const auto& [log, layout] :
+         {std::pair{kLog, std::string("H")}, std::pair{passageLog, std::string("D98/12/01")}}) {
+      testsupport::writeFile(dir.file("MES00.LOG"), log);
+      auto run = runIn(dir, {"MES00.LOG", archive, layout, "0"});
+      EXPECT_EQ(run.status, 1) << archive;
+      EXPECT_EQ(run.out, kSameFileOut) << archive;
+      EXPECT_EQ(run.err,
+                "ageoff: " + archive + ": is the log itself; the archive must be another file\r\n")
+          << archive;
+      EXPECT_EQ(testsupport::readFile(dir.file("MES00.LOG")), log) << archive;
+      EXPECT_FALSE(testsupport::fileExists(dir.file("1101.NPB"))) << archive;
+    }
   }
 }
 
-TEST(AgeoffErrors, AWorkFileLinkedToTheLogIsRefused) {
+// A file named like the old work file is an ordinary archive: the work files of the rewrite
+// have names of their own.
+TEST(AgeoffErrors, AnArchiveNamedLikeTheOldWorkFileIsAppendedTo) {
   testsupport::TempDir dir;
   testsupport::writeFile(dir.file("MES00.LOG"), kLog);
-  std::filesystem::create_symlink("MES00.LOG", dir.file("MES00.TMP"));
-  auto run = runIn(dir, {"MES00.LOG", "MES00.ALL", "H", "0"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, kSameFileOut);
-  EXPECT_EQ(testsupport::readFile(dir.file("MES00.LOG")), kLog);
-  EXPECT_FALSE(testsupport::fileExists(dir.file("MES00.ALL")));
+  testsupport::writeFile(dir.file("MES00.TMP"), "archive\r\n");
+  auto run = runIn(dir, {"MES00.LOG", "MES00.TMP", "H", "D98/12/01"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(testsupport::readFile(dir.file("MES00.TMP")),
+            "archive\r\n" + kCrLf + hMessage(1, "98/11/01"));
+  EXPECT_EQ(testsupport::readFile(dir.file("MES00.LOG")), kCrLf + hMessage(2, "98/12/05") + "HP>");
 }
 
-// A log without an extension, in a directory whose name has a dot: the work file takes the
-// file name with ".TMP" appended, in the log's own directory.
+// A log without an extension, in a directory whose name has a dot: the stem of its work files
+// is the file name with ".TMP" appended, and they lie in the log's own directory; none is left
+// there or beside the directory.
 TEST(AgeoffWorkFile, ANameWithoutDotGetsTmpAppended) {
   testsupport::TempDir dir;
   std::filesystem::create_directory(dir.file("my.logs"));
@@ -105,6 +125,7 @@ TEST(AgeoffWorkFile, ANameWithoutDotGetsTmpAppended) {
   EXPECT_EQ(testsupport::readFile(dir.file("MES00.ALL")), kCrLf + hMessage(1, "98/11/01"));
   EXPECT_FALSE(testsupport::fileExists(dir.file("my.TMP")));
   EXPECT_FALSE(testsupport::fileExists(dir.file("my.logs/MES00.TMP")));
+  EXPECT_EQ(workFilesIn(dir.file("my.logs")), std::vector<std::string>{});
 }
 
 TEST(AgeoffWorkFile, ALogNamedTmpIsNotItsOwnWorkFile) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 
 namespace ageoff_test {
 
@@ -107,6 +108,24 @@ AgeResult runAger(const testsupport::TempDir& dir, const std::string& log,
   result.archiveExists = testsupport::fileExists(dir.file("MES00.ALL"));
   result.archive = testsupport::readFile(dir.file("MES00.ALL"));
   return result;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+std::vector<std::string> workFilesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, ignored)) {
+    std::string name = entry.path().filename().string();
+    if (name.ends_with(".work~"))
+      names.push_back(name);
+  }
+  return names;
 }
 
 }  // namespace ageoff_test

@@ -70,6 +70,12 @@ struct AgeResult {
 AgeResult runAger(const testsupport::TempDir& dir, const std::string& log,
                   const std::vector<std::string>& options, const std::string* archive = nullptr);
 
+// How often part occurs in text (overlapping occurrences counted).
+std::size_t occurrences(const std::string& text, const std::string& part);
+
+// The names in directory that end in ".work~": work files of the rewrite left behind.
+std::vector<std::string> workFilesIn(const std::string& directory);
+
 // The test name of a table row: its description with every character other than a letter or
 // digit turned into "_".
 template <typename Case>

@@ -27,12 +27,7 @@ void PrintTo(const GeneratedCase& row, std::ostream* out) {
 
 class AgeoffGenerated : public testing::TestWithParam<GeneratedCase> {};
 
-std::size_t occurrences(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++count;
-  return count;
-}
+using ageoff_test::occurrences;
 
 TEST_P(AgeoffGenerated, EveryHeaderIsInTheArchiveOrTheLog) {
   const GeneratedCase& c = GetParam();

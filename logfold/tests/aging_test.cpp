@@ -557,27 +557,6 @@ TEST(LogfoldAging, ArchiveThatCannotBeOpened) {
   }
 }
 
-TEST(LogfoldAging, WorkFileThatCannotBeCreated) {
-  TempDir dir;
-  const std::string log = messages(101, 103);
-  writeFile(dir.file("MES00.LOG"), log);
-  // A directory of the work file's name, not empty, cannot be deleted to make room.
-  std::filesystem::create_directory(dir.file("_LOGFOLD.DAT"));
-  writeFile(dir.file("_LOGFOLD.DAT/keep"), "x");
-  auto result = logfold({dir.file("MES00.LOG"), dir.file("MES00.ALL"), "C1", kNoAge});
-  EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(result.out, "bak out err\r\nmain out err\r\n");
-  EXPECT_EQ(readFile(dir.file("MES00.LOG")), log);
-  // The moved messages are in both files now; none is lost.
-  EXPECT_EQ(readFile(dir.file("MES00.ALL")), messages(101, 102));
-
-  auto newest = logfold({dir.file("MES00.LOG"), dir.file("B.ALL"), "C1", "B", kNoAge});
-  EXPECT_EQ(newest.status, 255);
-  EXPECT_EQ(newest.out, "bak out err\r\n");
-  EXPECT_EQ(readFile(dir.file("MES00.LOG")), log);
-  EXPECT_FALSE(fileExists(dir.file("B.ALL")));
-}
-
 TEST(LogfoldAging, ReadOnlyDirectory) {
   if (geteuid() == 0)
     GTEST_SKIP() << "root may write into a read-only directory";
@@ -592,16 +571,8 @@ TEST(LogfoldAging, ReadOnlyDirectory) {
   EXPECT_EQ(result.status, 255);
   EXPECT_EQ(result.out, "bak out err\r\nmain out err\r\n");
   EXPECT_EQ(readFile(dir.file("ro/MES00.LOG")), log);
-}
-
-TEST(LogfoldAging, OldWorkFileIsReplaced) {
-  TempDir dir;
-  writeFile(dir.file("MES00.LOG"), messages(101, 103));
-  writeFile(dir.file("_LOGFOLD.DAT"), "left over from an earlier run");
-  auto result = logfold({dir.file("MES00.LOG"), dir.file("MES00.ALL"), "C1", kNoAge});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(readFile(dir.file("MES00.LOG")), message(103));
-  EXPECT_FALSE(fileExists(dir.file("_LOGFOLD.DAT")));
+  // The archive this run created for the moved messages is taken away again.
+  EXPECT_FALSE(fileExists(dir.file("MES00.ALL")));
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
-// Failure tests: every aging run and every write of the configuration file is repeated with
-// the k-th write, fsync or rename failing, for k = 1, 2, ... until a run gets through. After
-// each failed run no message is lost: the log is the old one or the new one, the archive holds
-// its old text and at most what was to be appended, and a message missing from the log is in
-// the archive.
+// Failure tests: every run that changes a file (aging, flag D, flag B, -S, -W) is repeated with
+// the k-th write, fsync, rename, flock, ftruncate or unlink failing, for k = 1, 2, ... until a
+// run gets through; then with every open failing in turn (a limit on open descriptors), and
+// with a failed rename followed by a failed cut back. After each run the files are all as they
+// were or all fully done (never a message lost, never one half moved), no work file is left
+// behind, and a run that did not get through says why on standard error and ends with 255.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,128 +40,317 @@ std::string bigLog(int from, int to) {
   return log;
 }
 
-struct Expected {
-  std::string logAfter;  // what the log holds after a good run; "" when it is deleted
-  bool logDeleted = false;
-  std::string archiveAfter;
-  std::size_t archiveKept = 0;  // bytes of the old archive that stay before the new text
+std::string descendingLog(int from, int to) {
+  std::string log;
+  for (int i = to; i >= from; --i) log += compactMessage(i);
+  return log;
+}
+
+// The files of a scene by name: their bytes, or nullopt for a file that does not exist.
+using Files = std::map<std::string, std::optional<std::string>>;
+
+// One run of logfold on files of a temporary directory. In args, "@NAME" stands for the path of
+// the directory's file NAME. LOGFOLD_CFG names the directory's LOGFOLD.CFG.
+struct Scene {
+  std::string name;
+  Files before;
+  std::vector<std::string> args;
+  Files after;  // once the run got through
 };
 
-bool isPrefix(const std::string& prefix, const std::string& whole) {
-  return whole.compare(0, prefix.size(), prefix) == 0 && prefix.size() <= whole.size();
+constexpr const char* kConfigName = "LOGFOLD.CFG";
+
+void layOut(const TempDir& dir, const Files& files) {
+  for (const auto& [name, bytes] : files) {
+    if (bytes)
+      writeFile(dir.file(name), *bytes);
+  }
 }
 
-void ageUnderFaults(const std::string& log, const std::string& archiveBefore,
-                    const std::vector<std::string>& items, const Expected& expected) {
-  int failedRuns = 0;
-  for (int k = 1;; ++k) {
-    ASSERT_LT(k, 500) << "the run never got through";
-    TempDir dir;
-    const std::string logPath = dir.file("MES00.LOG");
-    const std::string archivePath = dir.file("MES00.ALL");
-    writeFile(logPath, log);
-    writeFile(archivePath, archiveBefore);
-    std::vector<std::string> args = {logPath, archivePath};
-    args.insert(args.end(), items.begin(), items.end());
-    bool injected = false;
-    auto result = testsupport::runWithFault(testsupport::programPath("logfold"), args,
-                                            "write,fsync,rename", k, injected);
-    const bool logThere = fileExists(logPath);
-    const std::string logNow = readFile(logPath);
-    const std::string archiveNow = readFile(archivePath);
-    const std::string what = "k=" + std::to_string(k) + " out=" + result.out;
-    EXPECT_FALSE(fileExists(dir.file("_LOGFOLD.DAT"))) << what;
-    const bool logIsOld = logThere && logNow == log;
-    const bool logIsNew = expected.logDeleted ? !logThere : logThere && logNow == expected.logAfter;
-    EXPECT_TRUE(logIsOld || logIsNew) << what;
-    // The archive is as it was, or holds its kept text and part or all of the new.
-    const std::string archiveKept = expected.archiveAfter.substr(0, expected.archiveKept);
-    EXPECT_TRUE(archiveNow == archiveBefore ||
-                (isPrefix(archiveKept, archiveNow) && isPrefix(archiveNow, expected.archiveAfter)))
-        << what;
-    // A failed move takes its partial text off the archive again.
-    if (result.out.find("logfoldout err") != std::string::npos || result.out.empty()) {
-      EXPECT_TRUE(archiveNow == archiveBefore || archiveNow == expected.archiveAfter) << what;
-    }
-    if (logIsNew) {
-      // Once the log lost its messages, the archive must hold them all.
-      EXPECT_EQ(archiveNow, expected.archiveAfter) << what;
-    }
-    if (!injected) {
-      EXPECT_EQ(result.status, 0) << what;
-      EXPECT_TRUE(logIsNew) << what;
-      break;
-    }
-    if (result.status != 0) {
-      ++failedRuns;
-      EXPECT_EQ(result.status, 255) << what;
-      EXPECT_TRUE(logIsOld) << what;
+Files snapshot(const TempDir& dir, const Scene& scene) {
+  Files now;
+  for (const auto* files : {&scene.before, &scene.after}) {
+    for (const auto& [name, bytes] : *files) {
+      const std::string path = dir.file(name);
+      now[name] = fileExists(path) ? std::optional<std::string>(readFile(path)) : std::nullopt;
     }
   }
-  EXPECT_GT(failedRuns, 3);
+  return now;
 }
 
-TEST(LogfoldFailures, AgingRun) {
-  const std::string log = "CONNECT\r\n" + bigLog(101, 400);
-  const std::string moved = "CONNECT\r\n" + bigLog(101, 250);
-  ageUnderFaults(log, "older text\r\n\x1a", {"C150", "T99999"},
-                 {bigLog(251, 400), false, "older text\r\n" + moved, 12});
+// Every file of the scene as state has it (missing when state does not name it).
+Files asIn(const Files& state, const Scene& scene) {
+  Files expected;
+  for (const auto* files : {&scene.before, &scene.after}) {
+    for (const auto& [name, bytes] : *files)
+      expected[name] = state.contains(name) ? state.at(name) : std::nullopt;
+  }
+  return expected;
 }
 
-TEST(LogfoldFailures, FullyMovedLog) {
-  const std::string log = bigLog(101, 300);
-  ageUnderFaults(log, "", {"C0", "T99999"}, {"", true, log});
+// Names in the directory that are none of the scene's files: work files, files kept aside.
+std::vector<std::string> leftovers(const TempDir& dir, const Scene& scene) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (!scene.before.contains(name) && !scene.after.contains(name))
+      names.push_back(name);
+  }
+  return names;
 }
 
-TEST(LogfoldFailures, DroppingRun) {
-  const std::string log = bigLog(101, 300);
-  ageUnderFaults(log, "kept\r\n", {"C100", "D", "T99999"},
-                 {bigLog(201, 300), false, "kept\r\n", 6});
+std::vector<std::string> argumentsIn(const TempDir& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> result;
+  for (const std::string& arg : args)
+    result.push_back(!arg.empty() && arg[0] == '@' ? dir.file(arg.substr(1)) : arg);
+  return result;
 }
 
-TEST(LogfoldFailures, NewestFirst) {
-  std::string log;
-  for (int i = 400; i >= 101; --i) log += compactMessage(i);
-  std::string kept, moved;
-  for (int i = 400; i >= 101; --i) (i > 250 ? kept : moved) += compactMessage(i);
-  ageUnderFaults(log, "old\r\n", {"C150", "B", "T99999"}, {kept, false, "old\r\n" + moved, 5});
+testsupport::RunOptions optionsIn(const TempDir& dir) {
+  testsupport::RunOptions options;
+  options.environment = {{"LOGFOLD_CFG", dir.file(kConfigName)}};
+  return options;
 }
 
-TEST(LogfoldFailures, ConfigurationWrite) {
+std::string logfoldPath() {
+  return testsupport::programPath("logfold");
+}
+
+// A work file whose unlink failed after the new version took its place holds only the old
+// version; once it is a minute old and no run holds it, the next run in the directory that
+// writes a work file removes it.
+void expectSweptByNextRun(const TempDir& dir, const Scene& scene, const std::string& what) {
+  for (const std::string& name : leftovers(dir, scene)) {
+    EXPECT_TRUE(name.ends_with(".work~")) << what << " left " << name;
+    std::filesystem::last_write_time(
+        dir.file(name), std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
+  }
+  writeFile(dir.file("SWEEP.LOG"), descendingLog(101, 102));
+  auto sweep = testsupport::runProgram(logfoldPath(), {dir.file("SWEEP.LOG"), "-S"});
+  EXPECT_EQ(sweep.status, 0) << what;
+  std::filesystem::remove(dir.file("SWEEP.LOG"));
+  EXPECT_TRUE(leftovers(dir, scene).empty()) << what;
+}
+
+struct FaultCount {
+  int reached = 0;  // calls of the operation that were failed in turn
+  int failedRuns = 0;
+};
+
+// Runs the scene with the k-th call of op failing, for k = 1, 2, ... until no call is left.
+FaultCount runUnderFaults(const Scene& scene, const std::string& op) {
+  FaultCount count;
+  for (int k = 1;; ++k) {
+    if (k >= 500) {
+      ADD_FAILURE() << scene.name << ": the run never got through";
+      return count;
+    }
+    TempDir dir;
+    layOut(dir, scene.before);
+    bool injected = false;
+    auto result = testsupport::runWithFault(logfoldPath(), argumentsIn(dir, scene.args), op, k,
+                                            injected, optionsIn(dir));
+    const Files now = snapshot(dir, scene);
+    const std::string what = scene.name + ", " + op + " k=" + std::to_string(k) +
+                             " out=" + result.out + " err=" + result.err;
+    const bool asBefore = now == asIn(scene.before, scene);
+    const bool fullyDone = now == asIn(scene.after, scene);
+    EXPECT_TRUE(asBefore || fullyDone) << what;
+    if (!injected) {
+      EXPECT_EQ(result.status, 0) << what;
+      EXPECT_TRUE(fullyDone) << what;
+      EXPECT_TRUE(leftovers(dir, scene).empty()) << what;
+      return count;
+    }
+    ++count.reached;
+    if (result.status == 0) {
+      // A fault the run may pass over: the sync of a directory, the lock of its own work file,
+      // the removal of the old version after the new one took its name.
+      EXPECT_TRUE(fullyDone) << what;
+      if (op == "unlink")
+        expectSweptByNextRun(dir, scene, what);
+      else
+        EXPECT_TRUE(leftovers(dir, scene).empty()) << what;
+    } else {
+      ++count.failedRuns;
+      EXPECT_EQ(result.status, 255) << what;
+      EXPECT_TRUE(asBefore) << what;
+      EXPECT_NE(result.err.find("logfold: "), std::string::npos) << what;
+      EXPECT_TRUE(leftovers(dir, scene).empty()) << what;
+    }
+  }
+}
+
+const std::string kOldArchive = "older text\r\n\x1a";
+
+std::string configBefore() {
   std::string before = "* thresholds of every log\r\n";
   for (int i = 0; i < 800; ++i)
     before += "FORUM" + std::to_string(i) + "\\MES01=S100K,C300,T30\r\n";
-  before += "FORUM\\MES01=T1\r\nALL=S1M\r\n";
-  const std::string after =
-      before.substr(0, before.find("FORUM\\MES01=T1")) + "FORUM\\MES01=S5\r\nALL=S1M\r\n";
-  int failedRuns = 0;
-  for (int k = 1;; ++k) {
-    ASSERT_LT(k, 500);
-    TempDir dir;
-    const std::string cfg = dir.file("LOGFOLD.CFG");
-    writeFile(cfg, before);
-    testsupport::RunOptions options;
-    options.environment = {{"LOGFOLD_CFG", cfg}};
-    bool injected = false;
-    auto result = testsupport::runWithFault(testsupport::programPath("logfold"),
-                                            {dir.file("FORUM/MES01.LOG"), "-W", "S5"},
-                                            "write,fsync,rename", k, injected, options);
-    const std::string now = readFile(cfg);
-    const std::string what = "k=" + std::to_string(k);
-    EXPECT_FALSE(fileExists(dir.file("LOGFOLD.BAK"))) << what;
-    if (!injected) {
-      EXPECT_EQ(result.status, 0) << what;
-      EXPECT_EQ(now, after) << what;
-      break;
-    }
-    EXPECT_TRUE(now == before || now == after) << what;
-    if (result.status != 0) {
-      ++failedRuns;
-      EXPECT_EQ(result.out, ".CFGopenfile err\r\n") << what;
-      EXPECT_EQ(now, before) << what;
+  return before + "FORUM\\MES01=T1\r\nALL=S1M\r\n";
+}
+
+std::string configAfter() {
+  const std::string before = configBefore();
+  return before.substr(0, before.find("FORUM\\MES01=T1")) + "FORUM\\MES01=S5\r\nALL=S1M\r\n";
+}
+
+std::vector<Scene> scenes() {
+  std::string newestFirst = descendingLog(101, 400);
+  return {
+      {"aging into an archive that ends in an end-of-file mark",
+       {{"MES00.LOG", "CONNECT\r\n" + bigLog(101, 400)}, {"MES00.ALL", kOldArchive}},
+       {"@MES00.LOG", "@MES00.ALL", "C150", "T99999"},
+       {{"MES00.LOG", bigLog(251, 400)},
+        {"MES00.ALL", "older text\r\nCONNECT\r\n" + bigLog(101, 250)}}},
+      {"aging a log whose every message moves, into a new archive",
+       {{"MES00.LOG", bigLog(101, 300)}, {"MES00.ALL", std::nullopt}},
+       {"@MES00.LOG", "@MES00.ALL", "C0", "T99999"},
+       {{"MES00.LOG", std::nullopt}, {"MES00.ALL", bigLog(101, 300)}}},
+      {"dropping with flag D",
+       {{"MES00.LOG", bigLog(101, 300)}, {"MES00.ALL", "kept\r\n"}},
+       {"@MES00.LOG", "@MES00.ALL", "C100", "D", "T99999"},
+       {{"MES00.LOG", bigLog(201, 300)}, {"MES00.ALL", "kept\r\n"}}},
+      {"newest first with flag B",
+       {{"MES00.LOG", newestFirst}, {"MES00.ALL", "old\r\n"}},
+       {"@MES00.LOG", "@MES00.ALL", "C150", "B", "T99999"},
+       {{"MES00.LOG", descendingLog(251, 400)},
+        {"MES00.ALL", "old\r\n" + descendingLog(101, 250)}}},
+      {"sorting with -S",
+       {{"MES00.LOG", descendingLog(101, 400)}},
+       {"@MES00.LOG", "-S"},
+       {{"MES00.LOG", bigLog(101, 400)}}},
+      {"-W replacing an entry of the configuration file",
+       {{kConfigName, configBefore()}},
+       {"@FORUM/MES01.LOG", "-W", "S5"},
+       {{kConfigName, configAfter()}}},
+      {"-W writing the first configuration file",
+       {{kConfigName, std::nullopt}},
+       {"@FORUM/MES01.LOG", "-W", "S5"},
+       {{kConfigName, "FORUM\\MES01=S5\r\n"}}},
+  };
+}
+
+bool writesALog(const Scene& scene) {
+  return scene.before.contains("MES00.LOG");
+}
+
+// A file that exists is locked before it is read; a configuration file written for the first
+// time has nothing to lock.
+bool locksAFile(const Scene& scene) {
+  for (const auto& [name, bytes] : scene.before) {
+    if (bytes)
+      return true;
+  }
+  return false;
+}
+
+TEST(LogfoldFailures, EveryFaultPointOfEveryRun) {
+  for (const Scene& scene : scenes()) {
+    for (const std::string op : {"write", "fsync", "rename", "flock", "ftruncate", "unlink"}) {
+      const FaultCount count = runUnderFaults(scene, op);
+      const std::string what = scene.name + ", " + op;
+      ::testing::Test::RecordProperty(scene.name + " " + op,
+                                      std::to_string(count.reached) + " reached, " +
+                                          std::to_string(count.failedRuns) + " failed");
+      if (op == "write" && !scene.name.starts_with("-W writing the first")) {
+        // The large scenes take several buffer writes each: faults hit writes in mid-copy too.
+        EXPECT_GT(count.failedRuns, 1) << what;
+      } else if (op == "write" || op == "fsync" || op == "rename") {
+        EXPECT_GT(count.failedRuns, 0) << what;
+      } else if (op == "flock") {
+        EXPECT_EQ(count.failedRuns > 0, locksAFile(scene)) << what;
+      } else if (op == "ftruncate") {
+        // Files are cut back only after another failure, which a single fault never is.
+        EXPECT_EQ(count.reached, 0) << what;
+      } else if (writesALog(scene)) {
+        EXPECT_GT(count.reached, 0) << what;
+      }
     }
   }
-  EXPECT_GT(failedRuns, 1);
+}
+
+// With a limit on open descriptors every open of a run fails in turn, from the log's to the
+// work file's: the Part's texts where they apply, and nothing changed.
+TEST(LogfoldFailures, EveryOpenFailsInTurn) {
+  struct Expectation {
+    std::string sceneStart;
+    std::string workFileText;  // what a run prints when only the work file cannot be created
+  };
+  const Expectation expectations[] = {
+      {"aging into", "bak out err\r\nmain out err\r\n"},
+      {"newest first", "bak out err\r\n"},
+      {"sorting", "bak out err\r\n"},
+      {"-W replacing", ".CFGopenfile err\r\n"},
+  };
+  for (const Scene& scene : scenes()) {
+    const Expectation* expectation = nullptr;
+    for (const Expectation& e : expectations) {
+      if (scene.name.starts_with(e.sceneStart))
+        expectation = &e;
+    }
+    if (expectation == nullptr)
+      continue;
+    bool workFileRefused = false;
+    for (int limit = 4;; ++limit) {
+      ASSERT_LT(limit, 64) << scene.name;
+      TempDir dir;
+      layOut(dir, scene.before);
+      std::vector<std::string> args = {
+          "-c", "ulimit -n " + std::to_string(limit) + " && exec \"$0\" \"$@\"", logfoldPath()};
+      for (const std::string& arg : argumentsIn(dir, scene.args)) args.push_back(arg);
+      auto result = testsupport::runProgram("/bin/sh", args, optionsIn(dir));
+      const std::string what = scene.name + ", limit " + std::to_string(limit) + " " + result.err;
+      EXPECT_TRUE(leftovers(dir, scene).empty()) << what;
+      if (result.status == 127 && result.err.find("shared libraries") != std::string::npos)
+        continue;  // too few descriptors for the program to be loaded at all
+      if (result.status == 0) {
+        EXPECT_EQ(snapshot(dir, scene), asIn(scene.after, scene)) << what;
+        break;
+      }
+      EXPECT_EQ(result.status, 255) << what;
+      EXPECT_NE(result.err.find("logfold: "), std::string::npos) << what;
+      EXPECT_EQ(snapshot(dir, scene), asIn(scene.before, scene)) << what;
+      workFileRefused = workFileRefused || result.out == expectation->workFileText;
+    }
+    EXPECT_TRUE(workFileRefused) << scene.name;
+  }
+}
+
+// The log cannot take its new version, and then the archive's new text cannot be cut back
+// either (two faults at once, injected by strace): the moved messages are in both files, and the
+// run says so and fails.
+TEST(LogfoldFailures, FailedCutBackLeavesTheMessagesInBoth) {
+  if (!fileExists("/usr/bin/strace"))
+    GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  const std::string log = "CONNECT\r\n" + bigLog(101, 400);
+  writeFile(dir.file("MES00.LOG"), log);
+  writeFile(dir.file("MES00.ALL"), kOldArchive);
+  // A sanitized build cannot look for leaks under a tracer.
+  testsupport::RunOptions underTrace;
+  underTrace.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
+  auto result = testsupport::runProgram(
+      "/usr/bin/strace",
+      {"-f", "-o", dir.file("trace"), "-e", "trace=renameat2,ftruncate", "-e",
+       "inject=renameat2:error=EIO:when=1", "-e", "inject=ftruncate:error=EIO:when=1",
+       logfoldPath(), dir.file("MES00.LOG"), dir.file("MES00.ALL"), "C150", "T99999"},
+      underTrace);
+  const std::string trace = readFile(dir.file("trace"));
+  if (trace.find("(INJECTED)") == std::string::npos)
+    GTEST_SKIP() << "strace cannot inject faults here: " << result.err;
+  EXPECT_NE(trace.find("RENAME_EXCHANGE) = -1 EIO (Input/output error) (INJECTED)"),
+            std::string::npos)
+      << trace;
+  EXPECT_NE(trace.find("ftruncate("), std::string::npos) << trace;
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(result.out, "main out err\r\n");
+  EXPECT_NE(result.err.find(dir.file("MES00.ALL") + ": the text appended by this run could not be "
+                                                    "taken off again"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(readFile(dir.file("MES00.LOG")), log);
+  EXPECT_EQ(readFile(dir.file("MES00.ALL")), "older text\r\nCONNECT\r\n" + bigLog(101, 250));
 }
 
 }  // namespace

@@ -316,8 +316,6 @@ TEST(LogfoldSort, RefusalsLeaveTheLogAsItWas) {
   const Case cases[] = {
       {"no header", "MES00.LOG", "just text\r\nno header here\r\n", "file title err\r\n"},
       {"number beyond 32 bits", "MES00.LOG", mFirst + mHuge + mFirst, "infile err\r\n"},
-      {"the log is named like the work file", "_LOGFOLD.DAT", hMessage(2) + hMessage(1),
-       "bak out err\r\n"},
   };
   for (const Case& c : cases) {
     testsupport::TempDir dir;
@@ -332,21 +330,6 @@ TEST(LogfoldSort, RefusalsLeaveTheLogAsItWas) {
       testsupport::runProgram(logfold, {dir.file("MISSING.LOG"), "-S"});
   EXPECT_EQ(missing.status, 255);
   EXPECT_EQ(missing.out, "non file err\r\n");
-}
-
-TEST(LogfoldSort, WorkFileThatCannotBeCreatedLeavesTheLog) {
-  testsupport::TempDir dir;
-  const std::string log = hMessage(2) + hMessage(1);
-  std::filesystem::create_directory(dir.file("AREA"));
-  testsupport::writeFile(dir.file("AREA/MES00.LOG"), log);
-  // A directory in the work file's place cannot be removed as a file or created anew.
-  std::filesystem::create_directory(dir.file("AREA/_LOGFOLD.DAT"));
-  const std::string logfold = testsupport::programPath("logfold");
-  const testsupport::RunResult result =
-      testsupport::runProgram(logfold, {dir.file("AREA/MES00.LOG"), "-S"});
-  EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(result.out, "bak out err\r\n");
-  EXPECT_EQ(testsupport::readFile(dir.file("AREA/MES00.LOG")), log);
 }
 
 // Every write, sync and rename of the sort fails in turn: each failed run reports the failure

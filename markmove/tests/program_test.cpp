@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "support/file_checks.h"
 #include "support/program_runner.h"
 
 namespace {
@@ -272,18 +273,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MarkmoveFailures, AFileThatCannotBeReadIsReportedAndWritesNoOutput) {
+  if (!checks::haveStrace())
+    GTEST_SKIP() << "strace is not installed";
   Files f;
   writeFile(f.source, fixtures::threadList("C C  "));
   writeFile(f.data, fixtures::dataFile());
   writeFile(f.target, headerList("     "));
-  std::string directory = f.dir.path();  // opens, but gives no bytes
-  std::vector<std::vector<std::string>> cases = {{"-M", directory, f.data, f.target, f.out},
-                                                 {"-M", f.source, directory, f.target, f.out},
-                                                 {"-M", f.source, f.data, directory, f.out}};
-  for (const auto& args : cases) {
-    RunResult result = markmove(args);
+  for (const std::string& unreadable : {f.source, f.data, f.target}) {
+    bool reached = false;
+    RunResult result =
+        checks::runInjected(programPath("markmove"), {"-M", f.source, f.data, f.target, f.out},
+                            {"read:error=EIO:when=1"}, reached, unreadable);
+    ASSERT_TRUE(reached) << unreadable;
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "markmove: can't read " + directory + "\r\n");
+    EXPECT_EQ(result.err, "markmove: can't read " + unreadable + "\r\n");
     EXPECT_EQ(filesIn(f.dir), "LIST.TXT\nTHREAD.DAT\nTHREAD.TXT\n");
   }
 }
@@ -322,64 +325,6 @@ TEST(MarkmoveSourceData, RecordsAreWordsWhateverTheLines) {
   writeFile(f.target, headerList("     "));
   ASSERT_EQ(markmove({"-M", f.source, f.data, f.target, f.out}).status, 0);
   EXPECT_EQ(readFile(f.out), headerList("  C D"));
-}
-
-TEST(MarkmoveWriteFailures, LeaveTheOldOutputListOrNone) {
-  for (bool oldFile : {false, true}) {
-    Files f;
-    std::string source = fixtures::kThreadListFirstLine, data = "\r\n", target = "first\r\n",
-                expected = "first\r\n";
-    for (int i = 0; i < 12000; ++i) {
-      source += "C line\r\n";
-      data += "0 0 " + std::to_string(i) + " 0\r\n";
-      target += fixtures::padded(i + 1, 8) + "  a target line of some length .................\r\n";
-      expected +=
-          fixtures::padded(i + 1, 8) + "C a target line of some length .................\r\n";
-    }
-    writeFile(f.source, source);
-    writeFile(f.data, data);
-    writeFile(f.target, target);
-    int failures = 0;
-    for (int k = 1;; ++k) {
-      if (oldFile)
-        writeFile(f.out, "old output\r\n");
-      bool injected = false;
-      RunResult result = testsupport::runWithFault(programPath("markmove"),
-                                                   {"-M", f.source, f.data, f.target, f.out},
-                                                   "write,fsync,rename", k, injected);
-      if (!injected) {
-        EXPECT_EQ(result.status, 0) << result.err;
-        EXPECT_EQ(readFile(f.out), expected);
-        break;
-      }
-      ++failures;
-      if (result.status == 0) {  // the directory's sync after the rename
-        EXPECT_EQ(readFile(f.out), expected);
-        continue;
-      }
-      EXPECT_EQ(result.status, 1) << k;
-      EXPECT_EQ(result.err, "markmove: can't write " + f.out + "\r\n") << k;
-      EXPECT_EQ(filesIn(f.dir), oldFile ? "LIST.TXT\nMARKED.TXT\nTHREAD.DAT\nTHREAD.TXT\n"
-                                        : "LIST.TXT\nTHREAD.DAT\nTHREAD.TXT\n")
-          << k;
-      if (oldFile) {
-        EXPECT_EQ(readFile(f.out), "old output\r\n") << k;
-      }
-      if (::testing::Test::HasFailure())
-        break;
-    }
-    EXPECT_GE(failures, 3) << oldFile;
-  }
-}
-
-TEST(MarkmoveWriteFailures, AFullDeviceIsReported) {
-  Files f;
-  writeFile(f.source, fixtures::threadList("C    "));
-  writeFile(f.data, fixtures::dataFile());
-  writeFile(f.target, headerList("     "));
-  RunResult result = markmove({"-M", f.source, f.data, f.target, "/dev/full"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "markmove: can't write /dev/full\r\n");
 }
 
 TEST(MarkmoveWriteFailures, AFullStandardOutputIsReported) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "support/file_checks.h"
 #include "support/program_runner.h"
 
 namespace {
@@ -337,23 +338,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MescopyFailures, AFileThatCannotBeReadIsReportedAndLeavesNoOutput) {
+  if (!checks::haveStrace())
+    GTEST_SKIP() << "strace is not installed";
   Files f;
   Log log = fixtures::fourMessages();
   writeFile(f.mes, log.text);
   writeFile(f.title, fixtures::headerList(log, "DDDD"));
   writeFile(f.data, "\r\n");
   writeFile(f.out, "old\r\n");
-  std::string directory = f.dir.path();  // opens, but gives no bytes
   struct Case {
     std::vector<std::string> args;
+    std::string unreadable;  // the first read of this file fails
     const char* message;
   };
   std::vector<Case> cases = {
-      {{"-DN", directory, f.mes, f.out}, "0:Can't read Title File."},
-      {{"-DN", f.title, directory, f.out}, "1:Can't read MES File."},
-      {{"-DT", f.title, f.mes, f.out, directory}, "3:Can't read Data File."}};
+      {{"-DN", f.title, f.mes, f.out}, f.title, "0:Can't read Title File."},
+      {{"-DN", f.title, f.mes, f.out}, f.mes, "1:Can't read MES File."},
+      {{"-CT", f.title, f.mes, f.out, f.data}, f.data, "3:Can't read Data File."}};
   for (const Case& c : cases) {
-    RunResult result = mescopy(c.args);
+    bool reached = false;
+    RunResult result = checks::runInjected(programPath("mescopy"), c.args,
+                                           {"read:error=EIO:when=1"}, reached, c.unreadable);
+    ASSERT_TRUE(reached) << c.message;
     EXPECT_EQ(result.status, 4) << c.message;
     EXPECT_EQ(result.err, std::string(c.message) + "\r\n");
     EXPECT_EQ(readFile(f.out), "old\r\n");

@@ -1,4 +1,4 @@
-// The platform layer: text mode, buffered writes, replacing files, wildcards, directory search.
+// The platform layer: text mode, buffered writes, files, wildcards, directory search.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,7 +9,6 @@
 #include "platform/directory_search.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
-#include "platform/replacement_file.h"
 #include "platform/system.h"
 #include "support/program_runner.h"
 
@@ -187,37 +186,6 @@ TEST(Files, SameFileByDeviceAndInode) {
   EXPECT_FALSE(platform::isSameFile(dir.file("a"), dir.file("b")));
   EXPECT_FALSE(platform::isSameFile(dir.file("a"), dir.file("missing")));
   EXPECT_FALSE(platform::isSameFile(dir.file("missing"), dir.file("missing")));
-}
-
-TEST(ReplacementFile, TakesTheTargetsNameOnlyWhenCommitted) {
-  TempDir dir;
-  std::string target = dir.file("LIST");
-  writeFile(target, "old");
-  writeFile(target + ".new~", "someone else's");  // a work-file name already taken
-  platform::ReplacementFile replacement;
-  ASSERT_TRUE(platform::beginReplacement(replacement, target, ".new~"));
-  EXPECT_EQ(replacement.workPath, target + ".new~1");
-  ASSERT_TRUE(replacement.file.writeAll(std::string_view("new")));
-  EXPECT_EQ(readFile(target), "old");
-  ASSERT_TRUE(platform::commitReplacement(replacement));
-  EXPECT_EQ(readFile(target), "new");
-  EXPECT_FALSE(platform::pathExists(target + ".new~1"));
-  EXPECT_EQ(readFile(target + ".new~"), "someone else's");
-
-  platform::ReplacementFile failed;
-  ASSERT_TRUE(platform::beginReplacement(failed, target, ".new~"));
-  ASSERT_TRUE(failed.file.writeAll(std::string_view("half")));
-  platform::abandonReplacement(failed);
-  EXPECT_EQ(readFile(target), "new");
-  EXPECT_FALSE(platform::pathExists(failed.workPath));
-}
-
-TEST(ReplacementFile, WritesADeviceDirectly) {
-  platform::ReplacementFile replacement;
-  ASSERT_TRUE(platform::beginReplacement(replacement, "/dev/null", ".new~"));
-  EXPECT_TRUE(replacement.workPath.empty());
-  EXPECT_TRUE(replacement.file.writeAll(std::string_view("x")));
-  EXPECT_TRUE(platform::commitReplacement(replacement));
 }
 
 struct WildcardCase {

@@ -251,6 +251,18 @@ TEST(SafeRewrite, AMissingOutputIsCreatedWithTheUsualMode) {
   EXPECT_EQ(modeOf(dir.file("NEW.LST")) & 07777, 0644u);
 }
 
+TEST(SafeRewrite, TwoRunsMakingOneNewFileNeverOverwriteEachOtherUnseen) {
+  TempDir dir;
+  GuardedFile first;
+  GuardedFile second;
+  ASSERT_EQ(platform::guardFile(first, dir.file("logfold.CFG"), kList), GuardError::none);
+  ASSERT_EQ(platform::guardFile(second, dir.file("logfold.CFG"), kList), GuardError::none);
+  EXPECT_EQ(replaceWith(first, "A=C1"), GuardError::none);
+  EXPECT_EQ(replaceWith(second, "B=C2"), GuardError::changed);
+  EXPECT_EQ(readFile(dir.file("logfold.CFG")), "A=C1");
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"logfold.CFG"});
+}
+
 TEST(SafeRewrite, AnAppendIsTakenBackExactlyWithTheBytesItOverwrote) {
   TempDir dir;
   writeFile(dir.file("MES00.ALL"), std::string("old\r\n\x1A", 6));

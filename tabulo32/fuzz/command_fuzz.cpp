@@ -67,9 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (tabulo32::parseOptions(options, state, files) != 0)
     return 0;
   state.settings.inputPath = inputPath;
-  state.settings.outputPath = outputPath;
   if (!files.input.open(inputPath, platform::OpenMode::Read) ||
-      !files.output.open(outputPath, platform::OpenMode::CreateTruncate))
+      !tabulo32::guardOutput(outputPath, state.settings, files, {}))
     return 0;
   tabulo32::runJob(state, files);
   return 0;

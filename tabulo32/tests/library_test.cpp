@@ -2,7 +2,10 @@
 // settings stay in the loaded library from one call to the next.
 #include <dlfcn.h>
 #include <elf.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <set>
@@ -104,6 +107,43 @@ TEST(Tabulo32Library, SettingsStayInTheLoadedLibraryBetweenCalls) {
   EXPECT_EQ(call(""), 4);
   EXPECT_EQ(call("-tm"), 0);
   EXPECT_EQ(library.tabulo(nullptr), 0);
+}
+
+// Whether a process may take the file's lock now: no run holds it.
+bool lockIsFree(const std::string& path) {
+  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  bool free = descriptor >= 0 && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+  if (descriptor >= 0)
+    ::close(descriptor);
+  return free;
+}
+
+// The output is the host's to read as soon as the call returns: written whole, with no lock
+// and no work file left. Files belong to one call: a later call that names no output leaves
+// it alone, and one that names it again replaces it.
+TEST(Tabulo32Library, EachCallFinishesItsOutputAndHoldsNothingAfterwards) {
+  Library library;
+  ASSERT_NE(library.tabulo, nullptr);
+  TempDir dir;
+  auto call = [&](const std::string& command) { return library.tabulo(command.c_str()); };
+  std::string first = threeDigitHeader("001", "N", "S") + "\r\n" + dateLine() + "\r\n";
+  std::string second = first + threeDigitHeader("002", "M", "T") + "\r\n" + dateLine() + "\r\n";
+  writeFile(dir.file("LOG1"), first);
+  writeFile(dir.file("LOG2"), second);
+  std::string firstList =
+      kFirstLine + "00000000 00001       N                S\r\n" + closingLine(first.size());
+  ASSERT_EQ(call("-tm -I" + dir.file("LOG1") + " -O" + dir.file("OUT")), 0);
+  EXPECT_EQ(readFile(dir.file("OUT")), firstList);
+  EXPECT_TRUE(lockIsFree(dir.file("OUT")));
+  EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"LOG1", "LOG2", "OUT"}));
+  ASSERT_EQ(call("-I" + dir.file("LOG2")), 0);
+  EXPECT_EQ(readFile(dir.file("OUT")), firstList);
+  ASSERT_EQ(call("-I" + dir.file("LOG2") + " -O" + dir.file("OUT")), 0);
+  EXPECT_EQ(readFile(dir.file("OUT")),
+            kFirstLine + "00000000 00001       N                S\r\n" + offset8(first.size()) +
+                " 00002       M                T\r\n" + closingLine(second.size()));
+  EXPECT_TRUE(lockIsFree(dir.file("OUT")));
+  EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"LOG1", "LOG2", "OUT"}));
 }
 
 }  // namespace

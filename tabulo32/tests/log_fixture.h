@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,14 @@ inline const std::string kFirstLine = testsupport::kHeaderListFirstLine;
 
 // The closing line at offset: the offset, a space, 35 full-width dashes "－", CR LF.
 using testsupport::closingLine;
+
+// The names in a directory: a work file or a partial output left behind shows here.
+inline std::set<std::string> namesIn(const std::string& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.insert(entry.path().filename().string());
+  return names;
+}
 
 // Runs build/bin/tabulo with the command strings as its arguments.
 inline testsupport::RunResult runTabulo(const std::vector<std::string>& commands) {

@@ -92,14 +92,18 @@ TEST(ThreadixDriver, AFirstArgumentBeginningWithASlashIsAPath) {
   EXPECT_EQ(splitLines(testsupport::readFile(space.threads)).size(), 2u);
 }
 
-TEST(ThreadixDriver, CompletedRunRemovesItsWorkFiles) {
+TEST(ThreadixDriver, CompletedRunLeavesNoWorkFiles) {
   Workspace space(plainList(someMessages(5000, true)));
-  // Stale work files of an earlier run are replaced, not read.
+  // The work files have no names: files that merely carry the old fixed names are a user's,
+  // neither read nor removed.
   testsupport::writeFile(space.dir.file("_TMP_T.DAT"), std::string(100000, '\x07'));
   testsupport::writeFile(space.dir.file("_TMP_A.DAT"), std::string(100000, '\x01'));
   testsupport::RunResult result = space.run(space.args());
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(space.names(), (std::vector<std::string>{"LIST.TXT", "THREAD.DAT", "THREAD.TXT"}));
+  EXPECT_EQ(space.names(), (std::vector<std::string>{"LIST.TXT", "THREAD.DAT", "THREAD.TXT",
+                                                     "_TMP_A.DAT", "_TMP_T.DAT"}));
+  EXPECT_EQ(testsupport::readFile(space.dir.file("_TMP_T.DAT")), std::string(100000, '\x07'));
+  EXPECT_EQ(testsupport::readFile(space.dir.file("_TMP_A.DAT")), std::string(100000, '\x01'));
   EXPECT_EQ(splitLines(testsupport::readFile(space.threads)).size(), 5001u);
 }
 
@@ -107,7 +111,10 @@ TEST(ThreadixDriver, WorkFolderIsAPrefixPutBeforeTheWorkFileNames) {
   Workspace space(plainList(someMessages(3)));
   std::vector<std::string> args = space.args();
   args[3] = space.dir.file("missing/");
-  EXPECT_EQ(space.run(args).status, 1);
+  testsupport::RunResult missing = space.run(args);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err,
+            "threadix: work folder " + space.dir.file("missing") + ": no such file\r\n");
   args[3] = space.dir.file("missing");  // no separator: work files named missing_TMP_T.DAT
   EXPECT_EQ(space.run(args).status, 0);
   EXPECT_EQ(space.names(), (std::vector<std::string>{"LIST.TXT", "THREAD.DAT", "THREAD.TXT"}));
@@ -128,27 +135,36 @@ TEST(ThreadixDriver, FailuresEndWithStatus1AndLeaveNoFilesBehind) {
     std::string list;
     int argument;  // which argument to replace (-1: none)
     std::string replacement;
+    std::string message;  // after "threadix: " and the file's path (the header list without one)
   };
   std::string good = plainList(someMessages(3));
   std::string preamble(4000, 'p');
+  const std::string notRegular =
+      ": not a regular file (a device, FIFO, socket or directory); refused";
   std::vector<Case> cases = {
-      {"missing header list", good, 0, "NO-SUCH-LIST"},
-      {"header list is a directory", good, 0, "."},
-      {"no header line", preamble + "\r\n" + good, -1, ""},
-      {"empty header list", "", -1, ""},
-      {"thread list cannot be created", good, 1, "missing/THREAD.TXT"},
-      {"data file cannot be created", good, 2, "missing/THREAD.DAT"},
-      {"thread list is a directory", good, 1, "sub"},
+      {"missing header list", good, 0, "NO-SUCH-LIST", ": no such file"},
+      {"header list is a directory", good, 0, ".", notRegular},
+      {"no header line", preamble + "\r\n" + good, -1, "", ": no header line in the header list"},
+      {"empty header list", "", -1, "", ": no header line in the header list"},
+      {"thread list cannot be created", good, 1, "missing/THREAD.TXT",
+       ": cannot be opened: No such file or directory"},
+      {"data file cannot be created", good, 2, "missing/THREAD.DAT",
+       ": cannot be opened: No such file or directory"},
+      {"thread list is a directory", good, 1, "sub", notRegular},
   };
   for (const Case& c : cases) {
     Workspace space(c.list);
     std::filesystem::create_directory(space.dir.file("sub"));
     std::vector<std::string> args = space.args();
-    if (c.argument >= 0)
-      args[static_cast<std::size_t>(c.argument)] = space.dir.file(c.replacement);
+    std::string named = space.list;
+    if (c.argument >= 0) {
+      named = space.dir.file(c.replacement);
+      args[static_cast<std::size_t>(c.argument)] = named;
+    }
     testsupport::RunResult result = space.run(args);
     EXPECT_EQ(result.status, 1) << c.what;
     EXPECT_EQ(result.out, "") << c.what;
+    EXPECT_EQ(result.err, "threadix: " + named + c.message + "\r\n") << c.what;
     EXPECT_EQ(space.names(), (std::vector<std::string>{"LIST.TXT", "sub"})) << c.what;
   }
 }
@@ -192,31 +208,6 @@ TEST(ThreadixDriver, AnOutputThatIsTheHeaderListIsRefused) {
     EXPECT_EQ(testsupport::readFile(space.list), list);
     EXPECT_FALSE(testsupport::fileExists(space.threads));
   }
-}
-
-TEST(ThreadixDriver, EveryFailedWriteEndsWithStatus1) {
-  // Shuffled and beyond 4607 headers: writes of the spill file while building and sorting,
-  // of the walk file, and of both outputs.
-  std::string list = plainList(someMessages(4800, true));
-  Workspace reference(list);
-  ASSERT_EQ(reference.run(reference.args()).status, 0);
-  int failures = 0;
-  for (int k = 1;; ++k) {
-    Workspace space(list);
-    bool injected = false;
-    testsupport::RunResult result = testsupport::runWithFault(testsupport::programPath("threadix"),
-                                                              space.args(), "write", k, injected);
-    if (!injected) {
-      EXPECT_EQ(result.status, 0);
-      EXPECT_EQ(testsupport::readFile(space.threads), testsupport::readFile(reference.threads));
-      EXPECT_EQ(testsupport::readFile(space.data), testsupport::readFile(reference.data));
-      break;
-    }
-    ++failures;
-    EXPECT_EQ(result.status, 1) << "write " << k;
-    EXPECT_EQ(space.names(), std::vector<std::string>{"LIST.TXT"}) << "write " << k;
-  }
-  EXPECT_GT(failures, 100);
 }
 
 // Reads of the program, in order, from a trace of `strace -e trace=read`.

@@ -1,0 +1,96 @@
+// Guarding the log, the archive and the configuration file, and reporting refusals.
+#include "logfold/rewrite_guards.h"
+
+#include <cstring>
+
+#include "logfold/messages.h"
+#include "platform/system.h"
+
+namespace {
+
+constexpr std::string_view kProgramName = "logfold";
+constexpr std::string_view kArchiveIsTheLog = "is the log itself; the archive must be another file";
+
+// The refusals for which the run flow has its own text: the log cannot be opened.
+bool logCannotBeOpened(platform::GuardError error) {
+  return error == platform::GuardError::missing || error == platform::GuardError::cannotOpen ||
+         error == platform::GuardError::notRegular;
+}
+
+}  // namespace
+
+void reportGuardFailure(platform::GuardError error, const std::string& path, int systemError) {
+  platform::reportGuardError(kProgramName, error, path, systemError);
+}
+
+void reportFileProblem(const std::string& path, std::string_view reason) {
+  std::string line(kProgramName);
+  line += ": ";
+  line += path;
+  line += ": ";
+  line += reason;
+  line += kLineEnd;
+  platform::writeStandardError(line);
+}
+
+void reportWorkFileFailure(const std::string& target, int systemError) {
+  std::string reason = "the work file to replace it cannot be created";
+  if (systemError != 0)
+    reason += std::string(": ") + std::strerror(systemError);
+  reason += "; the file is as it was";
+  reportFileProblem(target, reason);
+}
+
+void reportCutBackFailure(const std::string& archivePath, int systemError) {
+  std::string reason = "the text appended by this run could not be taken off again";
+  if (systemError != 0)
+    reason += std::string(": ") + std::strerror(systemError);
+  reason += "; the moved messages are in the log and in the archive";
+  reportFileProblem(archivePath, reason);
+}
+
+int guardLog(platform::GuardedFile& log, const std::string& path) {
+  platform::GuardOptions options;
+  options.use = platform::GuardUse::Replace;
+  options.watchWriters = true;
+  platform::GuardError error = platform::guardFile(log, path, options);
+  if (error == platform::GuardError::none)
+    return 0;
+  reportGuardFailure(error, path, log.systemError);
+  return logCannotBeOpened(error) ? reportError(kNoFileError) : -1;
+}
+
+int refuseArchiveThatIsTheLog(const std::string& archivePath, const platform::GuardedFile& log) {
+  if (!platform::namesGuardedFile(archivePath, log))
+    return 0;
+  reportFileProblem(archivePath, kArchiveIsTheLog);
+  return -1;
+}
+
+int guardArchive(platform::GuardedFile& archive, const std::string& path,
+                 const platform::GuardedFile& log) {
+  if (refuseArchiveThatIsTheLog(path, log) < 0)
+    return -1;
+  platform::GuardOptions options;
+  options.use = platform::GuardUse::Append;
+  platform::GuardError error = platform::guardFile(archive, path, options);
+  if (error != platform::GuardError::none) {
+    reportGuardFailure(error, path, archive.systemError);
+    return -1;
+  }
+  // The name may have been pointed at the log since the first test.
+  if (platform::sameFile(archive, log)) {
+    platform::releaseGuard(archive);
+    reportFileProblem(path, kArchiveIsTheLog);
+    return -1;
+  }
+  return 0;
+}
+
+int checkLogUnchanged(platform::GuardedFile& log) {
+  platform::GuardError error = platform::checkUnchanged(log);
+  if (error == platform::GuardError::none)
+    return 0;
+  reportGuardFailure(error, log.path, log.systemError);
+  return -1;
+}
