@@ -1,6 +1,8 @@
 // Answering and refusing long options.
 #include "platform/long_options.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/system.h"
@@ -19,6 +21,15 @@ std::string withConsoleLineEnds(std::string_view text) {
   return lines;
 }
 
+// The answer to --help or --version; a failure to write it is said on standard error.
+int writeAnswer(std::string_view program, const std::string& answer) {
+  if (writeStandardOutput(answer))
+    return kLongOptionAnswered;
+  writeStandardError(std::string(program) +
+                     ": standard output: could not be written: " + std::strerror(errno) + "\r\n");
+  return kLongOptionUnwritten;
+}
+
 }  // namespace
 
 int answerLongOptions(std::span<const std::string_view> arguments,
@@ -27,12 +38,11 @@ int answerLongOptions(std::span<const std::string_view> arguments,
     if (!argument.starts_with("--"))
       continue;
     if (argument == "--help") {
-      return writeStandardOutput(withConsoleLineEnds(program.synopsis)) ? kLongOptionAnswered
-                                                                        : kLongOptionUnwritten;
+      return writeAnswer(program.name, withConsoleLineEnds(program.synopsis));
     }
     if (argument == "--version") {
-      std::string line = std::string(program.name) + " " + std::string(program.version) + "\r\n";
-      return writeStandardOutput(line) ? kLongOptionAnswered : kLongOptionUnwritten;
+      return writeAnswer(program.name,
+                         std::string(program.name) + " " + std::string(program.version) + "\r\n");
     }
     writeStandardError(std::string(program.name) + ": unknown option " + std::string(argument) +
                        "\r\n" + withConsoleLineEnds(program.synopsis));

@@ -11,6 +11,15 @@ namespace threadix {
 
 inline constexpr std::string_view kUsageText = "threadix(v1.80) -Sort nothing ,max6550";
 
+// The program's own version, the one its usage text shows.
+inline constexpr std::string_view kVersion = "1.80";
+// The synopsis of the manual page, answered to --help and shown when a long option is refused.
+inline constexpr std::string_view kSynopsis =
+    "usage: threadix [-SM] headerlist threadlist datafile workfolder [threadnumber]\n"
+    "       threadix --help | --version\n"
+    "  -S  keep the header list's order    -M  list the whole thread of threadnumber\n"
+    "  workfolder: where the work files go, given with its trailing \"/\"\n";
+
 struct CommandLine {
   bool noSort = false;       // switch letter S: keep the header list's own order
   bool wholeThread = false;  // switch letter M: list the whole thread of the thread number

@@ -7,7 +7,8 @@
 // outputs' names only when both are complete. The spill file and the walk file are the run's
 // own and have no names, so nothing of them outlives the run, however it ends, and runs that
 // share a work folder never share them. A run that fails says why on standard error, leaves
-// the old outputs as they were and ends with status 1.
+// the old outputs as they were and ends with status 1. Long options (--help, --version) are
+// answered, and any other argument beginning with "--" refused, before any of this.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/buffered_io.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
+#include "platform/long_options.h"
 #include "platform/safe_rewrite.h"
 #include "platform/system.h"
 #include "reply_walk.h"
@@ -178,6 +180,12 @@ int run(const threadix::CommandLine& line) {
 int main(int argc, char** argv) {
   platform::ensureStandardDescriptors();
   std::vector<std::string_view> args(argv + 1, argv + argc);
+  // An argument beginning with "--" is never a switch, a file or a thread number: it is
+  // answered or refused here, before any file is opened or created.
+  int answered =
+      platform::answerLongOptions(args, {"threadix", threadix::kVersion, threadix::kSynopsis});
+  if (answered != platform::kNoLongOption)
+    return answered;
   std::optional<threadix::CommandLine> line = threadix::parseCommandLine(args);
   if (!line) {
     platform::writeStandardOutput(threadix::kUsageText);

@@ -1,5 +1,6 @@
 // What threadix says on standard error when a run fails, each line naming the file concerned.
-// Besides these, the only text of the program is its usage text on standard output.
+// Besides these, the program writes its usage text on standard output, and the answers to its
+// long options (platform/long_options.h).
 #pragma once
 
 #include <string>
