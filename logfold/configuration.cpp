@@ -7,12 +7,42 @@
 #include "logfold/log_copy.h"
 #include "logfold/messages.h"
 #include "logfold/rewrite_guards.h"
+#include "logfold/shift_jis.h"
 #include "platform/system.h"
 
 namespace {
 
-int upper(int c) {
-  return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+// How far the start of a line agrees with a key, a character at a time: a single-byte
+// character with ASCII case ignored, a double-byte one byte for byte (its trail byte is no
+// letter). Only a single-byte "\" counts as the separator of DIR\NAME; the trail byte 5C of
+// 表 is none.
+struct KeyAgreement {
+  std::size_t length = 0;          // bytes of the key (and of the line) that agreed
+  bool backslash = false;          // a "\" was among them
+  bool endsWithBackslash = false;  // the last character that agreed was "\"
+};
+
+bool charactersAgree(std::string_view text, std::string_view key, std::size_t at,
+                     std::size_t length) {
+  if (at + length > text.size())
+    return false;
+  if (length == 2)
+    return text.substr(at, 2) == key.substr(at, 2);
+  return upperAscii(static_cast<unsigned char>(text[at])) ==
+         upperAscii(static_cast<unsigned char>(key[at]));
+}
+
+KeyAgreement agreeWithKey(std::string_view text, std::string_view key) {
+  KeyAgreement agreement;
+  while (agreement.length < key.size()) {
+    const std::size_t length = characterLength(key, agreement.length);
+    if (!charactersAgree(text, key, agreement.length, length))
+      break;
+    agreement.endsWithBackslash = length == 1 && key[agreement.length] == '\\';
+    agreement.backslash = agreement.backslash || agreement.endsWithBackslash;
+    agreement.length += length;
+  }
+  return agreement;
 }
 
 // 未設定 (not set)
@@ -97,20 +127,19 @@ int parseValue(std::string_view value, ThresholdSet& thresholds) {
   }
 }
 
-// The key -W writes: the entry path up to the "." of its name, in capitals; for -WD only the
-// directory and its "\".
+// The key -W writes: the entry path up to the "." of its name, its single-byte letters in
+// capitals; for -WD only the directory and its "\" (the first single-byte one: a directory
+// named 表, 95 5C, keeps its whole name).
 std::string entryKey(const LogPathParts& paths, bool directoryOnly) {
   std::string_view path = paths.entryPath;
-  std::size_t backslash = path.find('\\');
+  std::size_t backslash = findSingleByte(path, '\\');
   if (directoryOnly && backslash != std::string_view::npos) {
     path = path.substr(0, backslash + 1);
   } else {
     std::size_t nameStart = backslash == std::string_view::npos ? 0 : backslash + 1;
-    path = path.substr(0, path.find('.', nameStart));
+    path = path.substr(0, findSingleByte(path, '.', nameStart));
   }
-  std::string key;
-  for (char c : path) key += static_cast<char>(upper(static_cast<unsigned char>(c)));
-  return key;
+  return upperCaseSingleBytes(path);
 }
 
 std::string joinedValues(std::span<const std::string> values) {
@@ -162,9 +191,9 @@ int printEntry(LogReader* reader, const LogPathParts& paths, int switchValue) {
     return -1;
   platform::File standardOutput = platform::File::borrow(1);
   OutputBuffer out(standardOutput);
-  if (copyLine(*reader, out) < 0)
-    return -1;
-  return flushOutput(out) ? 0 : -1;
+  if (copyLine(*reader, out) < 0 || !flushOutput(out))
+    return out.failed ? reportUnwrittenOutput("the value", errno) : -1;
+  return 0;
 }
 
 // Copies the lines after a replaced entry, leaving out the further lines of the same kind.
@@ -282,27 +311,21 @@ int matchConfigKey(std::string_view line, std::string_view key, std::size_t& val
     return -1;
   std::size_t i = 0;
   while (i < line.size() && line[i] == ' ') ++i;
-  std::size_t agreed = 0;
-  bool backslashAgreed = false;
-  while (agreed < key.size() && i < line.size() &&
-         upper(static_cast<unsigned char>(line[i])) ==
-             upper(static_cast<unsigned char>(key[agreed]))) {
-    backslashAgreed = backslashAgreed || line[i] == '\\';
-    ++agreed;
-    ++i;
-  }
+  const KeyAgreement agreement = agreeWithKey(line.substr(i), key);
+  i += agreement.length;
   while (i < line.size() && line[i] == ' ') ++i;
   if (i >= line.size() || line[i] != '=')
     return -1;
   std::size_t value = i + 1;
+  const std::size_t agreed = agreement.length;
   int result = -1;
   // A "." starts the extension, which the line may leave out; a "." of a directory name
   // (a "\" follows it in the key) does not.
-  bool atExtension =
-      agreed < key.size() && key[agreed] == '.' && key.find('\\', agreed) == std::string_view::npos;
+  bool atExtension = agreed < key.size() && key[agreed] == '.' &&
+                     findSingleByte(key, '\\', agreed) == std::string_view::npos;
   if (agreed == key.size() || atExtension)
-    result = backslashAgreed ? 3 : 1;
-  else if (agreed > 0 && key[agreed - 1] == '\\')
+    result = agreement.backslash ? 3 : 1;
+  else if (agreement.endsWithBackslash)
     result = 0;
   if (result >= 0)
     valueOffset = value;

@@ -32,7 +32,9 @@ std::string backupFilePath(const std::string& configPath);
 
 // Matches a configuration line against key: 3 a DIR\NAME line of key, 1 a line of a key
 // without "\" (a name, or ALL), 0 a DIR\ line of key's directory, -1 no match. valueOffset
-// receives the offset just past the "=" (0 on -1).
+// receives the offset just past the "=" (0 on -1). Line and key are compared a Shift-JIS
+// character at a time: ASCII case is ignored in single-byte characters only, and a trail byte is
+// neither a letter nor a "\" (see shift_jis.h).
 int matchConfigKey(std::string_view line, std::string_view key, std::size_t& valueOffset);
 
 // Fills thresholds from the line that fits the log best. 0, or -1 after reporting

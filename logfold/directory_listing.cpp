@@ -6,9 +6,11 @@
 #include "logfold/directory_listing.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
 #include <utility>
 
+#include "logfold/messages.h"
 #include "platform/directory_search.h"
 #include "platform/file.h"
 
@@ -18,7 +20,6 @@ constexpr int kSubdirectoriesOnly = 1;  // bit 0 clear: the D modifier
 constexpr int kSortedBit = 8;           // the S modifier
 constexpr int kLogStemsBit = 16;        // the G modifier
 
-constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kLogExtension = ".LOG";
 
 std::string_view searchPatternOf(ListingKind kind) {
@@ -93,8 +94,11 @@ bool writeListing(std::span<const std::string> lines, platform::BufferedWriter& 
 int listDirectory(const std::string& directory, int switchValue) {
   const std::vector<std::string> lines = collectListing(directory, listingRequestOf(switchValue));
   if (lines.empty())
-    return -1;
+    return kNothingListed;
   platform::File standardOutput = platform::File::borrow(1);
   platform::BufferedWriter out(standardOutput);
-  return writeListing(lines, out) ? 0 : -1;
+  if (writeListing(lines, out))
+    return kListed;
+  reportUnwrittenOutput("the listing", errno);
+  return kListingUnwritten;
 }

@@ -8,7 +8,13 @@
 
 #include "platform/buffered_io.h"
 
-// Lists directory as the switch value asks; 0 when at least one name was printed, else -1.
+// What listDirectory did. A run ends with status 0 when it listed names or had none to list,
+// and fails when the names it had could not be written (a full disk, say).
+inline constexpr int kListed = 0;
+inline constexpr int kNothingListed = -1;
+inline constexpr int kListingUnwritten = -2;  // said on standard error
+
+// Lists directory as the switch value asks: kListed, kNothingListed or kListingUnwritten.
 int listDirectory(const std::string& directory, int switchValue);
 
 // What a switch value asks for: which names, and whether they are sorted.

@@ -1,7 +1,9 @@
 // The parts of a log path that logfold works with: the directory that holds the log (and its
 // work file), the log's file name, and the entry path DIR\NAME under which the configuration
-// file knows the log. Native paths are split at "/"; the entry path keeps the "\" of the
-// configuration file's format.
+// file knows the log. Native paths are split at "/", a byte that no Shift-JIS character holds
+// (trail bytes start at 0x40), so a byte search finds every separator and no more; the entry
+// path keeps the "\" of the configuration file's format, and its directory component keeps
+// its bytes as they are (a trail byte 5C in it is no separator: see shift_jis.h).
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 #include "logfold/messages.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "platform/system.h"
@@ -41,4 +42,17 @@ int reportError(int code) {
 
 bool printText(std::string_view bytes) {
   return platform::writeStandardOutput(bytes);
+}
+
+int reportUnwrittenOutput(std::string_view what, int systemError) {
+  std::string line = "logfold: standard output: ";
+  line += what;
+  line += " could not be written";
+  if (systemError != 0) {
+    line += ": ";
+    line += std::strerror(systemError);
+  }
+  line += kLineEnd;
+  platform::writeStandardError(line);
+  return -1;
 }

@@ -1,5 +1,6 @@
 // The fixed texts logfold prints on standard output, and the one function that prints an
-// error: the code's text, " err" and CR LF.
+// error: the code's text, " err" and CR LF. Also the line on standard error for what logfold
+// meant to print and could not (a full disk, say).
 #pragma once
 
 #include <string_view>
@@ -28,6 +29,11 @@ int reportError(int code);
 
 // Writes bytes on standard output; false when the write failed.
 bool printText(std::string_view bytes);
+
+// Writes "logfold: standard output: <what> could not be written: <reason>" and CR LF on
+// standard error (what is "the listing", say) and returns -1: a listing, summary or value that
+// did not reach its reader is a failure of the run, never a success.
+int reportUnwrittenOutput(std::string_view what, int systemError);
 
 // The line end of everything logfold prints and writes.
 inline constexpr std::string_view kLineEnd = "\r\n";

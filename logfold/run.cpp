@@ -1,6 +1,7 @@
 // The run flow of logfold.
 #include "logfold/run.h"
 
+#include <cerrno>
 #include <span>
 
 #include "logfold/archive_mover.h"
@@ -53,7 +54,7 @@ int workOnLog(const std::vector<std::string>& args, AgingContext& run) {
   }
   if (args.size() == 2) {
     closeLog(reader);
-    return printLogSummary(summary) ? 0 : -1;
+    return printLogSummary(summary) ? 0 : reportUnwrittenOutput("the summary", errno);
   }
   const ThresholdSet& t = run.thresholds;
   if (summary.old == 0 && summary.total <= t.countLimit && summary.size <= t.sizeLimit &&
@@ -79,10 +80,9 @@ int runLogfold(const std::vector<std::string>& args) {
       return reportError(kOptionError);
     if (value == kSortSwitch)
       return sortLog(args[1]);
-    if (value >= 4) {
-      listDirectory(args[1], value);
-      return 0;
-    }
+    // A listing that listed nothing ends with 0 as well; one that could not be written fails.
+    if (value >= 4)
+      return listDirectory(args[1], value) == kListingUnwritten ? -1 : 0;
     LogPathParts paths = splitLogPath(args[1]);
     if (value >= 0) {
       if (value % 2 == 0 && !paths.namesDirectory)

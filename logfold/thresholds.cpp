@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <limits>
 
+#include "logfold/shift_jis.h"
+
 namespace {
 
 int upper(int c) {
@@ -117,8 +119,10 @@ int parseSwitch(std::string_view text) {
     default:
       return kUnknownSwitch;
   }
-  for (std::size_t i = 2; i < text.size(); ++i) {
-    int c = upper(charAt(text, i));
+  // The modifiers are single-byte letters: a double-byte character (whose trail byte may
+  // look like "D" or "s") changes nothing.
+  for (std::size_t i = 2; i < text.size(); i += characterLength(text, i)) {
+    int c = characterLength(text, i) == 1 ? upper(charAt(text, i)) : 0;
     if (c == 'D')
       value ^= 1;
     else if (c == 'S' && (value & 4) != 0)

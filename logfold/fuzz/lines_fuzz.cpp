@@ -1,11 +1,14 @@
-// Fuzzes the line tests and the item parser with arbitrary bytes: none may read outside the
-// bytes it was given or overflow, whatever the line holds.
+// Fuzzes the line tests, the item parser, the switch parser and the configuration key match with
+// arbitrary bytes (Shift-JIS lead bytes at the very end too): none may read outside the bytes it
+// was given or overflow, whatever the line holds.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "logfold/configuration.h"
 #include "logfold/line_recognition.h"
 #include "logfold/message_dates.h"
+#include "logfold/shift_jis.h"
 #include "logfold/thresholds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -31,5 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     offset = static_cast<std::size_t>(next);
   }
+  parseSwitch(line);
+  // The bytes up to the first "=" as a key, the whole input as a configuration line.
+  std::string_view key = line.substr(0, line.find('='));
+  std::size_t valueOffset = 0;
+  matchConfigKey(line, key, valueOffset);
+  matchConfigKey(key, line, valueOffset);
+  upperCaseSingleBytes(line);
+  findSingleByte(line, '\\');
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "message_starts.h"
 #include "platform/system.h"
 #include "support/program_runner.h"
 
@@ -85,6 +87,12 @@ void runAgingCase(const AgingCase& c) {
   EXPECT_EQ(readFile(log), c.logAfter) << c.name;
   EXPECT_EQ(readFile(archive), c.archiveAfter) << c.name;
   EXPECT_FALSE(fileExists(dir.file("_LOGFOLD.DAT"))) << c.name;
+  // Flag D drops what it selects on purpose; every other run keeps every message somewhere.
+  if (std::find(c.items.begin(), c.items.end(), "D") == c.items.end()) {
+    EXPECT_TRUE(
+        messagestarts::noMessageLost({c.log, c.archiveBefore}, {readFile(log), readFile(archive)}))
+        << c.name;
+  }
 }
 
 const std::string kNoAge = "T99999";  // no message is old
@@ -310,6 +318,55 @@ TEST(LogfoldAging, Thresholds) {
   for (const AgingCase& c : cases) runAgingCase(c);
 }
 
+// An argument of an aging run that is no item (such as "-T30", written with a switch's "-") is
+// skipped, as the archive's own name is; the thresholds it does not set keep their defaults
+// (T1000 among them). What follows an item within its argument is ignored.
+TEST(LogfoldAging, ArgumentsThatAreNoItemsAreSkipped) {
+  const std::string old = daysAgo(40);
+  const std::string ancient = daysAgo(1500);
+  const std::string recent = daysAgo(1);
+  const std::string log = messages(101, 102, old) + messages(103, 104, recent);
+  const std::string ancientLog = messages(101, 102, ancient) + messages(103, 104, recent);
+  const AgingCase cases[] = {
+      {"-T30 is no item: nothing is old by the default age",
+       log,
+       "",
+       false,
+       {"-T30"},
+       log,
+       true,
+       ""},
+      {"-T30 is no item: the default age still moves what is older than 1000 days",
+       ancientLog,
+       "",
+       false,
+       {"-T30"},
+       messages(103, 104, recent),
+       true,
+       messages(101, 102, ancient)},
+      {"T30", log, "", false, {"T30"}, messages(103, 104, recent), true, messages(101, 102, old)},
+      {"t30", log, "", false, {"t30"}, messages(103, 104, recent), true, messages(101, 102, old)},
+      {"T30 with more text in its argument",
+       log,
+       "",
+       false,
+       {"T30days"},
+       messages(103, 104, recent),
+       true,
+       messages(101, 102, old)},
+      {"-T30 skipped, C3 taken",
+       log,
+       "",
+       false,
+       {"-T30", "C3"},
+       message(102, old) + messages(103, 104, recent),
+       true,
+       message(101, old)},
+      {"a word is no item", log, "", false, {"thirty"}, log, true, ""},
+  };
+  for (const AgingCase& c : cases) runAgingCase(c);
+}
+
 // The lines of text (CR LF line ends) without those equal to one of the given texts.
 std::string withoutLines(const std::string& text, const std::vector<std::string>& drop) {
   std::string kept;
@@ -409,6 +466,9 @@ TEST(LogfoldAging, LogsCutAtEveryLength) {
       expected.erase(letters(cut.substr(0, marker)).size(), 3);
     const std::string after = readFile(dir.file("MES00.ALL")) + readFile(dir.file("MES00.LOG"));
     EXPECT_EQ(letters(after), expected) << length;
+    EXPECT_TRUE(messagestarts::noMessageLost(
+        {cut, ""}, {readFile(dir.file("MES00.LOG")), readFile(dir.file("MES00.ALL"))}))
+        << length;
   }
 }
 

@@ -37,6 +37,10 @@ TEST(LogfoldLogPaths, Split) {
       {"../MES01.LOG", "../", "MES01.LOG", "MES01.LOG", false},
       {"a/FORUM//MES01.LOG", "a/FORUM//", "MES01.LOG", "FORUM\\MES01.LOG", true},
       {"/h/F.X/MES01", "/h/F.X/", "MES01", "F.X\\MES01", true},
+      // 表 (95 5C): the trail byte 5C is the directory's own; only "/" separates.
+      {"/h/\x95\x5c/MES01.LOG", "/h/\x95\x5c/", "MES01.LOG", "\x95\x5c\\MES01.LOG", true},
+      {"\x95\x5c\x95\x5c/\x83\x62.LOG", "\x95\x5c\x95\x5c/", "\x83\x62.LOG",
+       "\x95\x5c\x95\x5c\\\x83\x62.LOG", true},
   };
   for (const Case& c : cases) {
     LogPathParts parts = splitLogPath(c.path);
@@ -84,6 +88,56 @@ TEST(LogfoldMatchConfigKey, Results) {
       {"ALL S1", "ALL", -1, 0},
       {"= S1", "ALL", -1, 0},
       {"", "ALL", -1, 0},
+  };
+  for (const Case& c : cases) {
+    std::size_t offset = 99;
+    EXPECT_EQ(matchConfigKey(c.line, c.key, offset), c.result) << c.line << " / " << c.key;
+    EXPECT_EQ(offset, c.valueOffset) << c.line << " / " << c.key;
+  }
+}
+
+// Keys holding Shift-JIS: ASCII case is ignored on single-byte characters only, and a trail
+// byte is never a "\". ッ is 83 62, ィ 83 42 (what upper-casing every byte makes of ッ), ヂ 83 61,
+// ア 83 41, ホ 83 7A, ソ 83 5C, 表 95 5C, 濬 E0 5C, ム 83 80; ｱ (B1) is a single byte.
+TEST(LogfoldMatchConfigKey, ShiftJisKeys) {
+  struct Case {
+    const char* line;
+    const char* key;
+    int result;
+    std::size_t valueOffset;
+  };
+  const Case cases[] = {
+      {"\x83\x62\\MES01=C7", "\x83\x62\\MES01.LOG", 3, 9},
+      {"\x83\x62\\mes01=C7", "\x83\x62\\MES01.LOG", 3, 9},
+      {"\x83\x62\\MES01=C7", "\x83\x42\\MES01.LOG", -1, 0},
+      {"\x83\x42\\MES01=C7", "\x83\x62\\MES01.LOG", -1, 0},
+      {"\x83\x62\\=C7", "\x83\x42\\MES01.LOG", -1, 0},
+      {"\x83\x61\\A=1", "\x83\x41\\A.LOG", -1, 0},
+      {"\x83\x41\\A=1", "\x83\x61\\A.LOG", -1, 0},
+      {"\x83\x5a\\A=1", "\x83\x7a\\A.LOG", -1, 0},
+      {"\x83\x7a\\a=1", "\x83\x7a\\A.LOG", 3, 5},
+      {"ab\x83\x62"
+       "cd\\=1",
+       "AB\x83\x62"
+       "CD\\X.LOG",
+       0, 8},
+      // A trail byte 5C is no "\": 表= is no directory line of 表, 表MES01 no DIR\NAME line.
+      {"\x95\x5c=C20", "\x95\x5c\\MES01.LOG", -1, 0},
+      {"\x95\x5c\\=C20", "\x95\x5c\\MES01.LOG", 0, 4},
+      {"\x95\x5c\\MES01 = S1", "\x95\x5c\\MES01.LOG", 3, 10},
+      {"\x95\x5cMES01=S1", "\x95\x5cMES01.LOG", 1, 8},
+      {"\x95\x5c=S1", "\x95\x5c.LOG", 1, 3},
+      {"\x83\x5c\\=1", "\x83\x5c\\X.LOG", 0, 4},
+      {"\x83\x5c=1", "\x83\x5c\\X.LOG", -1, 0},
+      {"\xe0\x5c\\=1", "\xe0\x5c\\X.LOG", 0, 4},
+      {"\xe0\x5c=1", "\xe0\x5c\\X.LOG", -1, 0},
+      {"\x83\x80\\X=1", "\x83\x80\\X.LOG", 3, 5},
+      {"\xb1\\x=1", "\xb1\\X.LOG", 3, 4},
+      // A "." in a directory after a double-byte character is still no extension.
+      {"\x95\x5c.X\\=1", "\x95\x5c.X\\M.LOG", 0, 6},
+      {"\x95\x5c=1", "\x95\x5c.X\\M.LOG", -1, 0},
+      // A lead byte without a trail byte stands alone.
+      {"\x83=1", "\x83.LOG", 1, 2},
   };
   for (const Case& c : cases) {
     std::size_t offset = 99;
@@ -281,6 +335,69 @@ TEST(LogfoldConfigEntry, AgingFromTheConfigurationFile) {
   EXPECT_EQ(good.status, 0);
   EXPECT_EQ(readFile(dir.file("A.ALL")), one);
   EXPECT_EQ(readFile(dir.file("MES01.LOG")), log.substr(one.size()));
+}
+
+// Directories named with a double-byte character whose trail byte is 5C or a small letter
+// (0x61-0x7A): -W and -WD write the name as it is, -R and -RD find it and only it (not the
+// directory whose trail byte is the capital), and an aging run takes its thresholds from it.
+TEST(LogfoldConfigEntry, DirectoriesNamedInShiftJis) {
+  std::vector<std::string> names = {"\x95\x5c", "\x83\x5c", "\x81\x5c", "\xe0\x5c"};
+  for (int trail = 0x61; trail <= 0x7a; ++trail)
+    names.push_back({'\x83', static_cast<char>(trail)});
+  const std::string message1 = "  101 ABC01234  95/01/02 x\r\n";
+  const std::string log = message1 + "  102 ABC01234  95/01/02 y\r\n";
+  for (const std::string& name : names) {
+    TempDir dir;
+    const std::string cfg = dir.file("LOGFOLD.CFG");
+    std::string capital = name;
+    if (capital[1] >= 'a' && capital[1] <= 'z')
+      capital[1] = static_cast<char>(capital[1] - 'a' + 'A');
+    std::filesystem::create_directories(dir.file("HOST/" + name));
+    std::filesystem::create_directories(dir.file("HOST/" + capital));
+    const std::string own = dir.file("HOST/" + name + "/MES01.LOG");
+    const std::string other = dir.file("HOST/" + capital + "/MES01.LOG");
+    const std::string what = testing::PrintToString(name);
+
+    auto written = logfold(cfg, {own, "-W", "C7"});
+    EXPECT_EQ(written.status, 0) << what;
+    EXPECT_EQ(readFile(cfg), name + "\\MES01=C7\r\n") << what;
+    auto directory = logfold(cfg, {own, "-WD", "C1", "T99999"});
+    EXPECT_EQ(directory.status, 0) << what;
+    EXPECT_EQ(readFile(cfg), name + "\\MES01=C7\r\n" + name + "\\=C1,T99999\r\n") << what;
+
+    struct Print {
+      std::string log;
+      std::string switchText;
+      std::string out;
+      int status;
+    };
+    std::vector<Print> prints = {{own, "-R", "C7\r\n", 0}, {own, "-RD", "C1,T99999\r\n", 0}};
+    if (capital != name) {
+      prints.push_back({other, "-R", kNotSet + "\r\n", 255});
+      prints.push_back({other, "-RD", kNotSet + "\r\n", 255});
+    }
+    for (const Print& p : prints) {
+      auto printed = logfold(cfg, {p.log, p.switchText});
+      EXPECT_EQ(printed.out, p.out) << what << " " << p.switchText;
+      EXPECT_EQ(printed.status, p.status) << what << " " << p.switchText;
+    }
+
+    // Aging with the directory's line: C1 moves the first message; the directory with the
+    // capital falls back to ALL, which keeps both.
+    writeFile(cfg, "ALL=C9,T99999\r\n" + name + "\\=C1,T99999\r\n");
+    writeFile(own, log);
+    auto aged = logfold(cfg, {own, dir.file("HOST/" + name + "/MES01.ALL")});
+    EXPECT_EQ(aged.status, 0) << what;
+    EXPECT_EQ(readFile(own), log.substr(message1.size())) << what;
+    EXPECT_EQ(readFile(dir.file("HOST/" + name + "/MES01.ALL")), message1) << what;
+    if (capital != name) {
+      writeFile(other, log);
+      auto kept = logfold(cfg, {other, dir.file("HOST/" + capital + "/MES01.ALL")});
+      EXPECT_EQ(kept.status, 0) << what;
+      EXPECT_EQ(readFile(other), log) << what;
+      EXPECT_FALSE(testsupport::fileExists(dir.file("HOST/" + capital + "/MES01.ALL"))) << what;
+    }
+  }
 }
 
 // A configuration file that exists but cannot be read is not taken for an empty one.

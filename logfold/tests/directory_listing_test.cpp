@@ -203,4 +203,41 @@ TEST(LogfoldListing, ProgramPrintsTheListingAndEndsWithStatusZero) {
   }
 }
 
+// A listing that could not be written is a failure, said on standard error; a directory with
+// nothing to list still ends with 0, since nothing had to be written. Standard output is
+// /dev/full, opened for the program as its descriptor 1; the device itself stays a device.
+TEST(LogfoldListing, ListingThatCannotBeWrittenFails) {
+  testsupport::TempDir dir;
+  fillExampleDirectory(dir);
+  makeDirectory(dir.file("EMPTY"));
+  const std::string unwritten =
+      "logfold: standard output: the listing could not be written: No space left on device\r\n";
+  struct Case {
+    std::string directory;
+    std::string switchText;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {dir.path(), "-L", 255, unwritten},  {dir.path(), "-LS", 255, unwritten},
+      {dir.path(), "-LG", 255, unwritten}, {dir.path(), "-LGS", 255, unwritten},
+      {dir.path(), "-LD", 255, unwritten}, {dir.path(), "-SD", 255, unwritten},
+      {dir.file("EMPTY"), "-L", 0, ""},    {dir.file("EMPTY"), "-LD", 0, ""},
+      {dir.file("MISSING"), "-LS", 0, ""},
+  };
+  for (const Case& c : cases) {
+    const testsupport::RunResult result = testsupport::runProgram(
+        "/bin/sh", {"-c", "exec \"$0\" \"$@\" >/dev/full", testsupport::programPath("logfold"),
+                    c.directory, c.switchText});
+    EXPECT_EQ(result.status, c.status) << c.directory << " " << c.switchText;
+    EXPECT_EQ(result.err, c.err) << c.directory << " " << c.switchText;
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+  }
+  // The same listings on a working output end with 0.
+  const testsupport::RunResult listed =
+      testsupport::runProgram(testsupport::programPath("logfold"), {dir.path(), "-LDS"});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_EQ(listed.out, "EMPTY\r\nFORUM1\r\nMAIL\r\n");
+}
+
 }  // namespace

@@ -3,9 +3,11 @@
 // run gets through; then with every open failing in turn (a limit on open descriptors), and
 // with a failed rename followed by a failed cut back. After each run the files are all as they
 // were or all fully done (never a message lost, never one half moved), no work file is left
-// behind, and a run that did not get through says why on standard error and ends with 255.
+// behind, no message of the log is in neither the log nor the archive, and a run that did not
+// get through says why on standard error and ends with 255.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "message_starts.h"
 #include "support/program_runner.h"
 
 namespace {
@@ -132,6 +135,26 @@ void expectSweptByNextRun(const TempDir& dir, const Scene& scene, const std::str
   EXPECT_TRUE(leftovers(dir, scene).empty()) << what;
 }
 
+// An aging run that keeps every message (no flag D): the log's messages are afterwards in the
+// log, the archive, or (after a failed run) both, never in neither.
+bool keepsEveryMessage(const Scene& scene) {
+  return scene.args.size() > 2 && scene.args[1] == "@MES00.ALL" &&
+         std::find(scene.args.begin(), scene.args.end(), "D") == scene.args.end();
+}
+
+std::string bytesOf(const Files& files, const std::string& name) {
+  return files.contains(name) && files.at(name) ? *files.at(name) : std::string();
+}
+
+::testing::AssertionResult noMessageLost(const Scene& scene, const Files& now,
+                                         messagestarts::Outcome outcome) {
+  if (!keepsEveryMessage(scene))
+    return ::testing::AssertionSuccess();
+  return messagestarts::noMessageLost(
+      {bytesOf(scene.before, "MES00.LOG"), bytesOf(scene.before, "MES00.ALL")},
+      {bytesOf(now, "MES00.LOG"), bytesOf(now, "MES00.ALL")}, outcome);
+}
+
 struct FaultCount {
   int reached = 0;  // calls of the operation that were failed in turn
   int failedRuns = 0;
@@ -156,6 +179,10 @@ FaultCount runUnderFaults(const Scene& scene, const std::string& op) {
     const bool asBefore = now == asIn(scene.before, scene);
     const bool fullyDone = now == asIn(scene.after, scene);
     EXPECT_TRUE(asBefore || fullyDone) << what;
+    EXPECT_TRUE(noMessageLost(
+        scene, now,
+        result.status == 0 ? messagestarts::Outcome::Completed : messagestarts::Outcome::Any))
+        << what;
     if (!injected) {
       EXPECT_EQ(result.status, 0) << what;
       EXPECT_TRUE(fullyDone) << what;
@@ -302,6 +329,7 @@ TEST(LogfoldFailures, EveryOpenFailsInTurn) {
       auto result = testsupport::runProgram("/bin/sh", args, optionsIn(dir));
       const std::string what = scene.name + ", limit " + std::to_string(limit) + " " + result.err;
       EXPECT_TRUE(leftovers(dir, scene).empty()) << what;
+      EXPECT_TRUE(noMessageLost(scene, snapshot(dir, scene), messagestarts::Outcome::Any)) << what;
       if (result.status == 127 && result.err.find("shared libraries") != std::string::npos)
         continue;  // too few descriptors for the program to be loaded at all
       if (result.status == 0) {
@@ -351,6 +379,9 @@ TEST(LogfoldFailures, FailedCutBackLeavesTheMessagesInBoth) {
       << result.err;
   EXPECT_EQ(readFile(dir.file("MES00.LOG")), log);
   EXPECT_EQ(readFile(dir.file("MES00.ALL")), "older text\r\nCONNECT\r\n" + bigLog(101, 250));
+  EXPECT_TRUE(messagestarts::noMessageLost(
+      {log, kOldArchive}, {readFile(dir.file("MES00.LOG")), readFile(dir.file("MES00.ALL"))},
+      messagestarts::Outcome::Any));
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
-// Whole-program tests of logfold's command line and summary: the version line, the error
-// texts, the first-header search, and the summary line of a log of each layout.
+// Whole-program tests of logfold's command line and summary: the version line, the long options,
+// the error texts, the first-header search, and the summary line of a log of each layout.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "message_starts.h"
+#include "support/file_checks.h"
 #include "support/program_runner.h"
 
 namespace {
@@ -33,6 +36,76 @@ TEST(LogfoldProgram, VersionWithoutArguments) {
   auto result = logfold({});
   EXPECT_EQ(result.out, "version 0.40");
   EXPECT_EQ(result.status, 255);
+}
+
+const std::string kUsage =
+    "usage: logfold log\r\n"
+    "       logfold log archive [item ...]\r\n"
+    "       logfold log -S\r\n"
+    "       logfold directory -L[SGD]\r\n"
+    "       logfold log -W[D] [value ...]\r\n"
+    "       logfold log -R[D]\r\n"
+    "       logfold --help | --version\r\n";
+
+// An argument beginning with "--", wherever it stands, is answered or refused before any file
+// is opened: the log (here a FIFO, which a run that opened it would wait on or refuse), the
+// archive and the configuration file stay as they were, and no message moves.
+TEST(LogfoldProgram, LongOptionsBeforeAnyFile) {
+  TempDir dir;
+  const std::string log = "  123 ABC01234  95/01/02 x\r\nbody\r\n  124 ABC01234  95/01/03 y\r\n";
+  const std::string cfg = dir.file("LOGFOLD.CFG");
+  writeFile(dir.file("MES00.LOG"), log);
+  checks::makeFifo(dir.file("FIFO.LOG"));
+  const std::string refusedWord = "logfold: unknown option --dry-run\r\n" + kUsage;
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const std::string mes = dir.file("MES00.LOG");
+  const std::string all = dir.file("MES00.ALL");
+  const Case cases[] = {
+      {{"--help"}, 0, kUsage, ""},
+      {{"--version"}, 0, "logfold 0.40\r\n", ""},
+      {{mes, "--help"}, 0, kUsage, ""},
+      {{mes, all, "--help"}, 0, kUsage, ""},
+      {{mes, all, "C0", "T0", "--help"}, 0, kUsage, ""},
+      {{mes, all, "C0", "--version"}, 0, "logfold 0.40\r\n", ""},
+      {{dir.file("FIFO.LOG"), all, "C0", "--help"}, 0, kUsage, ""},
+      {{dir.file("FIFO.LOG"), "--version"}, 0, "logfold 0.40\r\n", ""},
+      {{mes, "-S", "--help"}, 0, kUsage, ""},
+      {{dir.path(), "-L", "--help"}, 0, kUsage, ""},
+      {{mes, "-W", "C1", "--help"}, 0, kUsage, ""},
+      {{mes, "-R", "--version"}, 0, "logfold 0.40\r\n", ""},
+      // The first long option decides.
+      {{mes, all, "--help", "--dry-run"}, 0, kUsage, ""},
+      {{mes, all, "--dry-run", "--help"}, 2, "", refusedWord},
+      {{mes, all, "--dry-run"}, 2, "", refusedWord},
+      {{mes, all, "C0", "--dry-run"}, 2, "", refusedWord},
+      {{dir.file("FIFO.LOG"), all, "C0", "--dry-run"}, 2, "", refusedWord},
+      {{"--dry-run"}, 2, "", refusedWord},
+      {{mes, "-S", "--verbose"}, 2, "", "logfold: unknown option --verbose\r\n" + kUsage},
+      {{mes, "-W", "C1", "--x"}, 2, "", "logfold: unknown option --x\r\n" + kUsage},
+      {{mes, all, "--HELP"}, 2, "", "logfold: unknown option --HELP\r\n" + kUsage},
+      {{mes, all, "--"}, 2, "", "logfold: unknown option --\r\n" + kUsage},
+  };
+  for (const Case& c : cases) {
+    // Bounded: a run that opened the FIFO would wait on it.
+    std::vector<std::string> bounded = {"60", testsupport::programPath("logfold")};
+    bounded.insert(bounded.end(), c.args.begin(), c.args.end());
+    auto result = runProgram("/usr/bin/timeout", bounded, withConfig(cfg));
+    const std::string what = ::testing::PrintToString(c.args);
+    EXPECT_EQ(result.status, c.status) << what;
+    EXPECT_EQ(result.out, c.out) << what;
+    EXPECT_EQ(result.err, c.err) << what;
+    EXPECT_EQ(readFile(mes), log) << what;
+    EXPECT_TRUE(messagestarts::noMessageLost({log, ""}, {readFile(mes), readFile(all)})) << what;
+    EXPECT_FALSE(testsupport::fileExists(all)) << what;
+    EXPECT_FALSE(testsupport::fileExists(cfg)) << what;
+    EXPECT_EQ(checks::namesIn(dir.path()), (std::vector<std::string>{"FIFO.LOG", "MES00.LOG"}))
+        << what;
+  }
 }
 
 TEST(LogfoldProgram, ErrorTexts) {
@@ -149,13 +222,33 @@ TEST(LogfoldProgram, SummaryOfEachLayout) {
   }
 }
 
-// A summary that cannot be written is a failure, not a success.
-TEST(LogfoldProgram, SummaryOnAFullOutput) {
+// A summary or a configuration value that cannot be written is a failure, not a success, and
+// says so on standard error. Standard output is /dev/full, opened for the program as its
+// descriptor 1; the device stays a device.
+TEST(LogfoldProgram, OutputThatCannotBeWritten) {
   TempDir dir;
   writeFile(dir.file("MES.LOG"), "  123 ABC01234  95/01/02 x\r\n");
-  auto result = runProgram("/bin/sh", {"-c", "exec \"$0\" \"$1\" >/dev/full",
-                                       testsupport::programPath("logfold"), dir.file("MES.LOG")});
-  EXPECT_EQ(result.status, 255);
+  writeFile(dir.file("LOGFOLD.CFG"), "MES\\=T30\r\n");
+  const std::string unwritten = " could not be written: No space left on device\r\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{dir.file("MES.LOG")}, "logfold: standard output: the summary" + unwritten},
+      {{dir.file("MES/MES00.LOG"), "-RD"}, "logfold: standard output: the value" + unwritten},
+      // 未設定 cannot be written either; the status is 255 all the same.
+      {{dir.file("MES/MES00.LOG"), "-R"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"-c", "exec \"$0\" \"$@\" >/dev/full",
+                                     testsupport::programPath("logfold")};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto result = runProgram("/bin/sh", args, withConfig(dir.file("LOGFOLD.CFG")));
+    EXPECT_EQ(result.status, 255) << c.args[0];
+    EXPECT_EQ(result.err, c.err) << c.args[0];
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+  }
 }
 
 TEST(LogfoldProgram, SummaryHandFixtures) {

@@ -24,6 +24,21 @@ TEST(LogfoldSwitch, Values) {
   for (const Case& c : cases) EXPECT_EQ(parseSwitch(c.text), c.value) << c.text;
 }
 
+// A modifier is a single-byte letter: the trail byte of a double-byte character (ピ is 83 73,
+// ゥ 83 44) is neither S nor D nor G.
+TEST(LogfoldSwitch, DoubleByteCharactersAreNoModifiers) {
+  struct Case {
+    const char* text;
+    int value;
+  };
+  const Case cases[] = {
+      {"-L\x83\x73", 5},  {"-LS\x83\x73", 13}, {"-L\x83\x53", 5},
+      {"-L\x83\x67", 5},  {"-W\x83\x44", 1},   {"-W\x83\x64", 1},
+      {"-WD\x83\x44", 0}, {"-L\x83\x73S", 13}, {"-\x83\x57", -2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseSwitch(c.text), c.value) << c.text;
+}
+
 struct ItemCase {
   const char* text;
   int position;
