@@ -58,6 +58,17 @@ void markLine(std::string& line, std::uint64_t lineNumber, const TargetLayout& l
   }
 }
 
+bool hasLinesAfterFirst(const NextLine& target, std::uint64_t count) {
+  if (count == 0)
+    return true;
+  std::string line;
+  if (!target(line))
+    return false;
+  std::uint64_t seen = 0;
+  while (seen < count && target(line)) ++seen;
+  return seen == count;
+}
+
 bool markList(const NextLine& target, const WriteLine& write, std::span<const MarkEntry> table,
               const TargetLayout& layout) {
   std::string line;

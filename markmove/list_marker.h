@@ -39,6 +39,10 @@ std::size_t markColumnOf(std::string_view line, const TargetLayout& layout);
 void markLine(std::string& line, std::uint64_t lineNumber, const TargetLayout& layout,
               MarkCursor& cursor);
 
+// True when the target list has at least `count` lines after its first: the lines that a
+// source data naming target lines 0 to count-1 needs. Reads no further than that.
+bool hasLinesAfterFirst(const NextLine& target, std::uint64_t count);
+
 // Gives the line to the output; false when writing failed.
 using WriteLine = std::function<bool(std::string_view line)>;
 

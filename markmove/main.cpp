@@ -3,11 +3,14 @@
 //
 //   markmove -M|-R SourceList SourceData TargetList [OutputList]
 //
-// The marked source lines are read into a table sorted by target line; one pass over the
-// target list then sets those marks and clears every other message line's mark. A named
-// output list is guarded before anything is read, and nothing is written before the table is
-// complete; the output list appears under its name only when it is whole.
+// The marked source lines are read into a table sorted by target line; the target list must
+// have every line the source data names; one pass over the target list then sets those marks
+// and clears every other message line's mark. A named output list is guarded before anything
+// is read, and nothing is written before the table is complete and found to fit; the output
+// list appears under its name only when it is whole.
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "markmove/command_line.h"
@@ -17,6 +20,7 @@
 #include "markmove/output_list.h"
 #include "markmove/source_reader.h"
 #include "platform/file.h"
+#include "platform/long_options.h"
 #include "platform/safe_rewrite.h"
 #include "platform/system.h"
 
@@ -67,8 +71,10 @@ bool guardOutput(int argc, char** argv, OutputList& output) {
   return true;
 }
 
-// Reads the mark table; returns 0, or the exit status after reporting the failure.
-int buildTable(char** argv, Inputs& inputs, std::vector<MarkEntry>& table) {
+// Reads the mark table, and how many target lines the source data names; returns 0, or the
+// exit status after reporting the failure.
+int buildTable(char** argv, Inputs& inputs, std::vector<MarkEntry>& table,
+               std::uint64_t& targetLinesNeeded) {
   TextFile sourceList(inputs.sourceList);
   TextFile sourceData(inputs.sourceData);
   TableResult result =
@@ -88,6 +94,28 @@ int buildTable(char** argv, Inputs& inputs, std::vector<MarkEntry>& table) {
     return kStatusSourceMismatch;
   }
   sortMarkTable(table);
+  targetLinesNeeded = result.targetLinesNeeded;
+  return 0;
+}
+
+// Makes sure that the target list has every line the source data names (a data file made for
+// a longer version of the list, before the log was aged, names lines beyond its end), before
+// anything is written; the target list is then read again from its start. Returns 0, or the
+// exit status after reporting.
+int checkTargetHasNamedLines(char** argv, Inputs& inputs, std::uint64_t targetLinesNeeded) {
+  if (targetLinesNeeded == 0)
+    return 0;
+  TextFile target(inputs.targetList);
+  bool fits = hasLinesAfterFirst([&target](std::string& line) { return target.nextLine(line); },
+                                 targetLinesNeeded);
+  if (target.failed() || inputs.targetList.seek(0, platform::SeekFrom::Start) < 0) {
+    report(Message::CantRead, argv[4]);
+    return kStatusFileFailed;
+  }
+  if (!fits) {
+    reportListDoesNotFit(argv[3], argv[4]);
+    return kStatusSourceMismatch;
+  }
   return 0;
 }
 
@@ -133,10 +161,19 @@ int writeMarkedList(char** argv, Inputs& inputs, OutputList& output,
   return commitMarkedList(output);
 }
 
+// --help and --version are answered, and any other argument beginning with "--" refused,
+// before any file is opened; kNoLongOption when there is none.
+int answerLongOptions(int argc, char** argv) {
+  std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  return platform::answerLongOptions(arguments, kProgramDescription);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   platform::ensureStandardDescriptors();
+  if (int status = answerLongOptions(argc, argv); status != platform::kNoLongOption)
+    return status;
   if (argc < 5) {
     report(Message::Usage);
     return kStatusBadCommandLine;
@@ -153,7 +190,10 @@ int main(int argc, char** argv) {
   if (!guardOutput(argc, argv, output))
     return kStatusFileFailed;
   std::vector<MarkEntry> table;
-  if (int status = buildTable(argv, inputs, table); status != 0)
+  std::uint64_t targetLinesNeeded = 0;
+  if (int status = buildTable(argv, inputs, table, targetLinesNeeded); status != 0)
+    return status;
+  if (int status = checkTargetHasNamedLines(argv, inputs, targetLinesNeeded); status != 0)
     return status;
   inputs.sourceList.close();
   inputs.sourceData.close();

@@ -19,11 +19,15 @@ enum class TableStatus { Complete, NoRecord, NoTargetIndex };
 struct TableResult {
   TableStatus status = TableStatus::Complete;
   std::uint64_t sourceLine = 0;  // the marked line (counted from 1) that has no index
+  // The lines after its first that the target list must have for the source data to fit it:
+  // one more than the greatest target index of any record read, marked or not (0: none).
+  std::uint64_t targetLinesNeeded = 0;
 };
 
 // A line is marked by any first byte but a space; an empty line carries no mark. Every line
 // after the first consumes one record of the source data, marked or not, so that the two
-// files stay in step. Records are only needed for marked lines.
+// files stay in step. Records are only needed for marked lines; the index of every record
+// counts towards targetLinesNeeded.
 TableResult readMarkTable(const NextLine& sourceList, const NextByte& sourceData,
                           std::vector<MarkEntry>& table);
 

@@ -52,6 +52,11 @@ void report(Message message, const std::string& detail) {
 
 namespace markmove {
 
+void reportListDoesNotFit(const std::string& dataPath, const std::string& targetPath) {
+  platform::writeStandardError("markmove: " + dataPath + " was made for another version of " +
+                               targetPath + "; make the lists again\r\n");
+}
+
 void reportFile(platform::GuardError error, const std::string& path, int systemError) {
   platform::reportGuardError("markmove", error, path, systemError);
 }

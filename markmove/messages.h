@@ -2,16 +2,19 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
+#include "platform/long_options.h"
 #include "platform/safe_rewrite.h"
 
 namespace markmove {
 
 // A file cannot be opened, read or written.
 inline constexpr int kStatusFileFailed = 1;
-// Too few arguments, or a switch other than -M or -R.
+// Too few arguments, a switch other than -M or -R, or an unknown long option.
 inline constexpr int kStatusBadCommandLine = 2;
-// The source data does not give a target index for a marked line of the source list.
+// The source data does not fit the lists: it gives no target index for a marked line of the
+// source list, or names target lines that the target list does not have.
 inline constexpr int kStatusSourceMismatch = 3;
 
 enum class Message {
@@ -25,9 +28,20 @@ enum class Message {
   OutputIsSource,
 };
 
+// The answers to --help and --version.
+inline constexpr std::string_view kSynopsis =
+    "usage: markmove -M|-R SourceList SourceData TargetList [OutputList]\n"
+    "  Carries the marks of a thread list (SourceList, with its data file SourceData)\n"
+    "  over to TargetList: -M a header list (mark in column 8), -R a list with its\n"
+    "  mark in column 0. Without OutputList the list goes to standard output.\n";
+inline constexpr platform::ProgramDescription kProgramDescription = {"markmove", "1.0", kSynopsis};
+
 // Writes "markmove: <text>" and CR LF on standard error; `detail` is a file name or a line
 // number, as the message needs.
 void report(Message message, const std::string& detail = "");
+// Source data that names target lines the target list does not have: "markmove: <data> was
+// made for another version of <target>; make the lists again" and CR LF.
+void reportListDoesNotFit(const std::string& dataPath, const std::string& targetPath);
 // A refusal or failure of the safe rewrite: "markmove: <path>: <reason>" and CR LF.
 void reportFile(platform::GuardError error, const std::string& path, int systemError = 0);
 

@@ -44,7 +44,9 @@ std::size_t skipWord(std::string_view line, std::size_t at) {
 
 TitleLine parseTitleLine(std::string_view line) {
   TitleLine parsed;
-  std::size_t digitsEnd = readNumber(line, skipBlanks(line, 0), parsed.offset);
+  std::size_t digitsStart = skipBlanks(line, 0);
+  std::size_t digitsEnd = readNumber(line, digitsStart, parsed.offset);
+  parsed.hasOffset = digitsEnd > digitsStart;
   std::size_t markColumn = std::max(kMarkColumn, digitsEnd);
   if (markColumn < line.size())
     parsed.mark = static_cast<unsigned char>(line[markColumn]);

@@ -30,7 +30,8 @@ struct ListReader {
 // What a header-list line gives: the byte offset at its start and the byte in its mark column.
 struct TitleLine {
   std::uint64_t offset = 0;
-  int mark = -1;  // -1 when the line is too short to have the mark column
+  bool hasOffset = false;  // the line begins with digits (leading spaces passed over)
+  int mark = -1;           // -1 when the line is too short to have the mark column
 };
 
 // The offset is the decimal number at the start of the line (leading spaces passed over);

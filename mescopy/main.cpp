@@ -3,13 +3,15 @@
 //
 //   mescopy -XY TitleFile MESFile [NewMESFile [DataFile]]
 //
-// The list is read once into a table of byte ranges; then one pass over the MES File
-// copies the ranges, or everything but them. A named New MES File is guarded before anything
-// is read, and is left as it was when the run fails.
+// The list is read once into a table of byte ranges, which must fit the MES File as it is
+// now; then one pass over the MES File copies the ranges, or everything but them. A named New
+// MES File is guarded before anything is read, and is left as it was when the run fails.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mescopy/command_line.h"
+#include "mescopy/list_fit.h"
 #include "mescopy/list_reader.h"
 #include "mescopy/message_copier.h"
 #include "mescopy/messages.h"
@@ -17,6 +19,7 @@
 #include "mescopy/selection.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
+#include "platform/long_options.h"
 #include "platform/safe_rewrite.h"
 #include "platform/system.h"
 
@@ -109,14 +112,16 @@ int failOutput(OutputFile& output, Message message, GuardError error = GuardErro
   return kStatusInputOutput;
 }
 
-// Reads the list (and data file) into the selection table.
+// Reads the list (and data file) into the selection table, and where the list says the MES
+// File ended.
 bool readSelection(const SwitchLetters& letters, platform::File& titleFile,
-                   platform::File& dataFile, std::vector<SelectionEntry>& table, Message& failure) {
+                   platform::File& dataFile, std::vector<SelectionEntry>& table, ListEnd& listEnd,
+                   Message& failure) {
   ListReader title(titleFile);
   ListReader data(dataFile);
   NextLine nextTitle = [&title](std::string& line) { return title.next(line); };
   NextLine nextData = [&data](std::string& line) { return data.next(line); };
-  table = buildSelection(letters.selection, nextTitle, nextData, letters.markCharacter);
+  table = buildSelection(letters.selection, nextTitle, nextData, letters.markCharacter, &listEnd);
   if (title.failed()) {
     failure = Message::CantReadTitleFile;
     return false;
@@ -131,6 +136,26 @@ bool readSelection(const SwitchLetters& letters, platform::File& titleFile,
 struct Inputs {
   platform::File title, mes, data;
 };
+
+// Makes sure that the offsets of the list fit the MES File as it is now, before anything is
+// written; returns 0, or the exit status after leaving the New MES File as it was and reporting.
+// The list that holds the offsets is named: the Data File for selections T and C.
+int checkListFitsMesFile(Inputs& inputs, OutputFile& output,
+                         const std::vector<SelectionEntry>& table, const ListEnd& listEnd,
+                         const std::string& listPath, const std::string& mesPath) {
+  std::int64_t size = inputs.mes.size();
+  Fit fit = size < 0 ? Fit::unreadable
+                     : checkListFits(table, listEnd, static_cast<std::uint64_t>(size),
+                                     bytesOf(inputs.mes));
+  if (fit == Fit::unreadable)
+    return failOutput(output, Message::CantReadMesFile);
+  if (fit == Fit::doesNotFit) {
+    abandonOutput(output);
+    reportListDoesNotFit(listPath, mesPath);
+    return kStatusCantStart;
+  }
+  return 0;
+}
 
 // Copies the selected messages, or all but them, and completes the New MES File; returns 0,
 // or the exit status after reporting.
@@ -160,10 +185,19 @@ int writeOutput(Action action, Inputs& inputs, OutputFile& output,
   return 0;
 }
 
+// --help and --version are answered, and any other argument beginning with "--" refused,
+// before any file is opened; kNoLongOption when there is none.
+int answerLongOptions(int argc, char** argv) {
+  std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  return platform::answerLongOptions(arguments, kProgramDescription);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   platform::ensureStandardDescriptors();
+  if (int status = answerLongOptions(argc, argv); status != platform::kNoLongOption)
+    return status;
   if (argc < 4)
     return fail(Message::Usage, kStatusCantStart);
   Inputs inputs;
@@ -187,9 +221,14 @@ int main(int argc, char** argv) {
   }
 
   std::vector<SelectionEntry> table;
+  ListEnd listEnd;
   Message failure = Message::CantReadTitleFile;
-  if (!readSelection(letters, inputs.title, inputs.data, table, failure))
+  if (!readSelection(letters, inputs.title, inputs.data, table, listEnd, failure))
     return failOutput(output, failure);
+  if (int status = checkListFitsMesFile(inputs, output, table, listEnd,
+                                        withData ? argv[5] : argv[2], argv[3]);
+      status != 0)
+    return status;
   if (letters.action == Action::Copy && table.empty()) {
     dropUnusedOutput(output);
     return 0;

@@ -63,6 +63,12 @@ void reportAbout(Message message, const std::string& path, int systemError) {
   platform::writeStandardError(line);
 }
 
+void reportListDoesNotFit(const std::string& listPath, const std::string& mesPath) {
+  platform::writeStandardError(std::string(kProgram) + ": " + listPath +
+                               " was made for another version of " + mesPath +
+                               "; make the lists again\r\n");
+}
+
 void reportFile(platform::GuardError error, const std::string& path, int systemError) {
   platform::reportGuardError(kProgram, error, path, systemError);
 }

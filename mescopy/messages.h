@@ -2,7 +2,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
+#include "platform/long_options.h"
 #include "platform/safe_rewrite.h"
 
 namespace mescopy {
@@ -24,16 +26,30 @@ enum class Message {
   CutBackFailed,       // an appended file could not be cut back after a failure
 };
 
-// A file cannot be opened or is refused, the command line is incomplete, or a switch letter is
-// unknown: nothing was written.
+// A file cannot be opened or is refused, the lists do not fit the MES File, the command line is
+// incomplete, or a switch letter is unknown: nothing was written.
 inline constexpr int kStatusCantStart = 3;
 // Reading an input or writing the New MES File failed during the run.
 inline constexpr int kStatusInputOutput = 4;
+
+// The answers to --help and --version (status 0); any other long option is refused with
+// status 2.
+inline constexpr std::string_view kSynopsis =
+    "usage: mescopy -XY TitleFile MESFile [NewMESFile [DataFile]]\n"
+    "  X: C appends the messages marked C to NewMESFile,\n"
+    "     D writes MESFile without the messages marked D to NewMESFile\n"
+    "  Y: N TitleFile is a header list; T a thread list with its DataFile;\n"
+    "     C a thread list, and each marked message takes its replies along\n"
+    "  Without NewMESFile the output goes to standard output.\n";
+inline constexpr platform::ProgramDescription kProgramDescription = {"mescopy", "1.0", kSynopsis};
 
 // Writes the message and its line end (CR LF) on standard error.
 void report(Message message);
 // Writes "mescopy: <path>: <text>" and CR LF on standard error.
 void reportAbout(Message message, const std::string& path, int systemError = 0);
+// A list whose offsets do not fit the MES File: "mescopy: <list> was made for another version
+// of <mes>; make the lists again" and CR LF.
+void reportListDoesNotFit(const std::string& listPath, const std::string& mesPath);
 // A refusal or failure of the safe rewrite, naming the file and the reason.
 void reportFile(platform::GuardError error, const std::string& path, int systemError = 0);
 

@@ -25,15 +25,30 @@ int markByte(char mark) {
   return static_cast<unsigned char>(mark);
 }
 
+// A header list's lines carry rising offsets, its closing line the last of them: the last
+// line with an offset tells where the file ended.
+void noteHeaderListLine(const TitleLine& parsed, ListEnd* listEnd) {
+  if (listEnd != nullptr && parsed.hasOffset)
+    *listEnd = {true, parsed.offset};
+}
+
+// A data file's last message ends where the file ended: its greatest end offset.
+void noteDataRecord(const DataRecord& record, ListEnd* listEnd) {
+  if (listEnd != nullptr && (!listEnd->known || record.end > listEnd->offset))
+    *listEnd = {true, record.end};
+}
+
 }  // namespace
 
-std::vector<SelectionEntry> selectFromHeaderList(const NextLine& title, char mark) {
+std::vector<SelectionEntry> selectFromHeaderList(const NextLine& title, char mark,
+                                                 ListEnd* listEnd) {
   std::vector<SelectionEntry> table;
   bool waitingForEnd = false;
   std::uint64_t pendingStart = 0;
   std::string line;
   while (title(line)) {
     TitleLine parsed = parseTitleLine(line);
+    noteHeaderListLine(parsed, listEnd);
     if (waitingForEnd) {
       table.push_back({pendingStart, parsed.offset});
       waitingForEnd = false;
@@ -47,22 +62,23 @@ std::vector<SelectionEntry> selectFromHeaderList(const NextLine& title, char mar
 }
 
 std::vector<SelectionEntry> selectFromThreadList(const NextLine& title, const NextLine& data,
-                                                 char mark) {
+                                                 char mark, ListEnd* listEnd) {
   std::vector<SelectionEntry> table;
   std::string titleLine, dataLine;
   dropFirstLines(title, data, titleLine);
   // Title lines beyond the data file's last line have no range and select nothing.
   while (title(titleLine) && data(dataLine)) {
-    if (threadListMark(titleLine) != markByte(mark))
-      continue;
     DataRecord record = parseDataLine(dataLine);
-    table.push_back({record.start, record.end});
+    noteDataRecord(record, listEnd);
+    if (threadListMark(titleLine) == markByte(mark))
+      table.push_back({record.start, record.end});
   }
   sortByStart(table);
   return table;
 }
 
-std::vector<SelectionEntry> selectSubtrees(const NextLine& title, const NextLine& data, char mark) {
+std::vector<SelectionEntry> selectSubtrees(const NextLine& title, const NextLine& data, char mark,
+                                           ListEnd* listEnd) {
   std::vector<SelectionEntry> table;
   std::string titleLine, dataLine;
   dropFirstLines(title, data, titleLine);
@@ -70,6 +86,7 @@ std::vector<SelectionEntry> selectSubtrees(const NextLine& title, const NextLine
   std::uint64_t levelLimit = 0;
   while (title(titleLine) && data(dataLine)) {
     DataRecord record = parseDataLine(dataLine);
+    noteDataRecord(record, listEnd);
     if (levelLimit != 0 && record.level >= levelLimit) {
       table.push_back({record.start, record.end});
     } else if (threadListMark(titleLine) == markByte(mark)) {
@@ -84,14 +101,14 @@ std::vector<SelectionEntry> selectSubtrees(const NextLine& title, const NextLine
 }
 
 std::vector<SelectionEntry> buildSelection(Selection selection, const NextLine& title,
-                                           const NextLine& data, char mark) {
+                                           const NextLine& data, char mark, ListEnd* listEnd) {
   switch (selection) {
     case Selection::HeaderList:
-      return selectFromHeaderList(title, mark);
+      return selectFromHeaderList(title, mark, listEnd);
     case Selection::ThreadList:
-      return selectFromThreadList(title, data, mark);
+      return selectFromThreadList(title, data, mark, listEnd);
     case Selection::ThreadWithReplies:
-      return selectSubtrees(title, data, mark);
+      return selectSubtrees(title, data, mark, listEnd);
   }
   return {};
 }

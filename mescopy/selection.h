@@ -17,24 +17,35 @@ struct SelectionEntry {
   bool operator==(const SelectionEntry&) const = default;
 };
 
+// Where the MES File ended when the list was made, as far as the list tells: the offset of a
+// header list's last line that carries one (its closing line), or the greatest end offset of
+// a data file (the end of the list's last message).
+struct ListEnd {
+  bool known = false;
+  std::uint64_t offset = 0;
+};
+
 // Gives the next line of a list file; false when there is none.
 using NextLine = std::function<bool(std::string& line)>;
 
 // Selection N: each header-list line marked with `mark` begins an entry that ends at the
 // offset of the line after it; a marked last line has no end and is dropped. The table keeps
-// the order of the list.
-std::vector<SelectionEntry> selectFromHeaderList(const NextLine& title, char mark);
+// the order of the list. `listEnd`, when given, receives where the list says the file ended.
+std::vector<SelectionEntry> selectFromHeaderList(const NextLine& title, char mark,
+                                                 ListEnd* listEnd = nullptr);
 
 // Selection T: each thread-list line marked with `mark` takes its range from the data-file
 // line of the same number; the table is sorted by start offset.
 std::vector<SelectionEntry> selectFromThreadList(const NextLine& title, const NextLine& data,
-                                                 char mark);
+                                                 char mark, ListEnd* listEnd = nullptr);
 
 // Selection C: as T, and a marked line takes with it the lines after it of a deeper level,
 // its replies and their replies, up to the next line of its own level or above.
-std::vector<SelectionEntry> selectSubtrees(const NextLine& title, const NextLine& data, char mark);
+std::vector<SelectionEntry> selectSubtrees(const NextLine& title, const NextLine& data, char mark,
+                                           ListEnd* listEnd = nullptr);
 
 std::vector<SelectionEntry> buildSelection(Selection selection, const NextLine& title,
-                                           const NextLine& data, char mark);
+                                           const NextLine& data, char mark,
+                                           ListEnd* listEnd = nullptr);
 
 }  // namespace mescopy

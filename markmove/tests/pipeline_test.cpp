@@ -3,6 +3,7 @@
 // the header-list lines of the same messages, and only there.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -62,6 +63,80 @@ TEST(MarkmovePipeline, MarksLandOnTheLinesOfTheSameMessages) {
     char expected = found == marksByOffset.end() ? ' ' : found->second;
     EXPECT_EQ(marked[i][8], expected) << marked[i];
     EXPECT_EQ(marked[i].substr(9), listLines[i].substr(9));
+  }
+}
+
+// A thread list made, the log then aged by ageoff and its header list made again: the old
+// data file names lines the new list no longer has, so the marks would land on other
+// messages. The run is refused and the list left as it was. A log that only grew (a capture
+// appended, the list made again) keeps every line the data file names: the marks land right.
+TEST(MarkmovePipeline, AHeaderListMadeAfterTheAgeingIsNoTargetForTheOldThreadList) {
+  TempDir dir;
+  testsupport::RunOptions here;
+  here.workingDirectory = dir.path();
+  auto run = [&here](const std::string& program, const std::vector<std::string>& args) {
+    RunResult result = testsupport::runProgram(programPath(program), args, here);
+    EXPECT_EQ(result.status, 0) << program << ": " << result.out << result.err;
+  };
+  run("loggen", {"--count", "40", "--reply-every", "2", "--markers", "--oldest-days", "60",
+                 "--newest-days", "0", "--out", "MES00.LOG"});
+  std::filesystem::create_directory(dir.file("work"));
+  run("tabulo", {"-tm -IMES00.LOG -OMES00.LST"});
+  run("threadix", {"MES00.LST", "MES00.THR", "MES00.DAT", "work/"});
+  std::vector<std::string> thread = linesOf(readFile(dir.file("MES00.THR")));
+  thread[3][0] = 'C';
+  writeFile(dir.file("MES00.THR"), joined(thread));
+
+  run("ageoff", {"MES00.LOG", "MES00.ALL", "d30"});
+  run("tabulo", {"-tm -IMES00.LOG -OMES00.LST"});
+  const std::string list = readFile(dir.file("MES00.LST"));
+  ASSERT_LT(linesOf(list).size(), thread.size() + 1) << "nothing was aged";
+  for (std::string output : {"", "MES00.LST", "MES00.MRK"}) {
+    std::vector<std::string> args = {"-M", "MES00.THR", "MES00.DAT", "MES00.LST"};
+    if (!output.empty())
+      args.push_back(output);
+    RunResult result = testsupport::runProgram(programPath("markmove"), args, here);
+    EXPECT_EQ(result.status, 3) << output;
+    EXPECT_EQ(result.err,
+              "markmove: MES00.DAT was made for another version of MES00.LST; make the lists "
+              "again\r\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(readFile(dir.file("MES00.LST")), list);
+    EXPECT_FALSE(testsupport::fileExists(dir.file("MES00.MRK")));
+  }
+}
+
+TEST(MarkmovePipeline, AHeaderListMadeAfterACaptureStillTakesTheOldMarks) {
+  TempDir dir;
+  testsupport::RunOptions here;
+  here.workingDirectory = dir.path();
+  auto run = [&here](const std::string& program, const std::vector<std::string>& args) {
+    RunResult result = testsupport::runProgram(programPath(program), args, here);
+    EXPECT_EQ(result.status, 0) << program << ": " << result.out << result.err;
+  };
+  run("loggen", {"--count", "30", "--reply-every", "2", "--markers", "--out", "MES00.LOG"});
+  run("loggen", {"--count", "5", "--first", "31", "--seed", "2", "--out", "NEXT.LOG"});
+  std::filesystem::create_directory(dir.file("work"));
+  run("tabulo", {"-tm -IMES00.LOG -OMES00.LST"});
+  run("threadix", {"MES00.LST", "MES00.THR", "MES00.DAT", "work/"});
+  std::vector<std::string> thread = linesOf(readFile(dir.file("MES00.THR")));
+  std::vector<std::string> data = linesOf(readFile(dir.file("MES00.DAT")));
+  thread[5][0] = 'C';
+  writeFile(dir.file("MES00.THR"), joined(thread));
+  writeFile(dir.file("MES00.LOG"),
+            readFile(dir.file("MES00.LOG")) + readFile(dir.file("NEXT.LOG")));
+  run("tabulo", {"-tm -IMES00.LOG -OMES00.LST"});
+  std::vector<std::string> list = linesOf(readFile(dir.file("MES00.LST")));
+  ASSERT_EQ(list.size(), 37u);
+
+  RunResult result = testsupport::runProgram(programPath("markmove"),
+                                             {"-M", "MES00.THR", "MES00.DAT", "MES00.LST"}, here);
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::vector<std::string> marked = linesOf(result.out);
+  ASSERT_EQ(marked.size(), list.size());
+  for (std::size_t i = 1; i + 1 < marked.size(); ++i) {
+    bool wanted = marked[i].compare(0, 8, data[5], 0, 8) == 0;
+    EXPECT_EQ(marked[i][8], wanted ? 'C' : ' ') << marked[i];
   }
 }
 

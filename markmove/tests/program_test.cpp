@@ -90,16 +90,6 @@ TEST(MarkmoveTargets, AHeadingAndAZeroOffsetKeepTheirMarkColumn) {
   EXPECT_EQ(readFile(f.out), list('C', ' ', ' '));
 }
 
-TEST(MarkmoveTargets, EntriesBeyondTheLastLineAreNeverUsed) {
-  Files f;
-  writeFile(f.source, fixtures::kThreadListFirstLine + "C 00001 a\r\n" + "C 00099 b\r\n");
-  writeFile(f.data, "\r\n00000021 00000120 00000 000\r\n00009999 00010000 00099 000\r\n");
-  writeFile(f.target, headerList("   D "));
-  RunResult result = markmove({"-M", f.source, f.data, f.target, f.out});
-  EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(readFile(f.out), headerList("C    "));
-}
-
 TEST(MarkmoveTargets, ASecondEntryForOneLineDoesNotBlockTheEntriesAfterIt) {
   Files f;
   // Two source lines name target line 1; the first of them gives its mark, and line 3 is
@@ -132,9 +122,9 @@ TEST(MarkmoveTargets, AShortLineKeepsItsLineEnd) {
   ASSERT_EQ(markmove({"-M", f.source, f.data, f.target, f.out}).status, 0);
   EXPECT_EQ(readFile(f.out), "first\r\n00000012\r\n\r\n0000003");
   // With the mark at column 0 an empty line stays empty; a line of one byte takes the mark.
-  writeFile(f.target, "first\r\n\r\n2\r\n");
+  writeFile(f.target, "first\r\n\r\n2\r\n\r\n");
   ASSERT_EQ(markmove({"-R", f.source, f.data, f.target, f.out}).status, 0);
-  EXPECT_EQ(readFile(f.out), "first\r\n\r\nC\r\n");
+  EXPECT_EQ(readFile(f.out), "first\r\n\r\nC\r\n\r\n");
 }
 
 TEST(MarkmoveTargets, OffsetsOfNineDigitsKeepTheirLastDigit) {
@@ -338,5 +328,143 @@ TEST(MarkmoveWriteFailures, AFullStandardOutputIsReported) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "markmove: can't write standard output\r\n");
 }
+
+// ---- source data made for another version of the target list ----
+
+// What every file of the directory holds, by name.
+std::vector<std::pair<std::string, std::string>> contentsOf(const TempDir& dir) {
+  std::vector<std::pair<std::string, std::string>> contents;
+  for (const std::string& name : checks::namesIn(dir.path()))
+    contents.emplace_back(name, readFile(dir.file(name)));
+  return contents;
+}
+
+struct StaleCase {
+  const char* name;
+  const char* threadMarks;  // one per thread-list line
+  const char* output;       // "" for standard output, "new", "old" or "target"
+};
+
+class MarkmoveStaleLists : public ::testing::TestWithParam<StaleCase> {};
+
+TEST_P(MarkmoveStaleLists, SourceDataNamingLinesBeyondTheTargetListIsRefused) {
+  const StaleCase& c = GetParam();
+  Files f;
+  writeFile(f.source, fixtures::threadList(c.threadMarks));
+  // The fifth record names line 6 of a list that has lines 0 to 5 after its first (five
+  // messages and the closing line): the data was made for a longer list, before an ageing.
+  std::string data = fixtures::dataFile();
+  data.replace(data.rfind(" 00003 "), 7, " 00006 ");
+  writeFile(f.data, data);
+  writeFile(f.target, headerList("D    "));
+  std::string output = c.output;
+  if (output == "old")
+    writeFile(f.out, "old output\r\n");
+  std::vector<std::string> args = {"-M", f.source, f.data, f.target};
+  if (!output.empty())
+    args.push_back(output == "target" ? f.target : f.out);
+  auto before = contentsOf(f.dir);
+  RunResult result = markmove(args);
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.err, "markmove: " + f.data + " was made for another version of " + f.target +
+                            "; make the lists again\r\n");
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(contentsOf(f.dir), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(MarkmoveLists, MarkmoveStaleLists,
+                         ::testing::Values(StaleCase{"MarkedToStandardOutput", "    C", ""},
+                                           StaleCase{"MarkedToANewFile", "    C", "new"},
+                                           StaleCase{"MarkedOverAnOldFile", "    C", "old"},
+                                           StaleCase{"MarkedOverTheTargetList", "    C", "target"},
+                                           // A record of an unmarked line tells the same.
+                                           StaleCase{"UnmarkedToANewFile", "C    ", "new"},
+                                           StaleCase{"UnmarkedOverTheTargetList", "C    ",
+                                                     "target"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MarkmoveFittingLists, EveryLineUpToTheTargetsLastMayBeNamed) {
+  Files f;
+  writeFile(f.source, fixtures::threadList("C    "));
+  // The last record names line 5, the closing line: the list has it.
+  std::string data = fixtures::dataFile();
+  data.replace(data.rfind(" 00003 "), 7, " 00005 ");
+  writeFile(f.data, data);
+  writeFile(f.target, headerList("     "));
+  RunResult result = markmove({"-M", f.source, f.data, f.target, f.out});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(readFile(f.out), headerList("C    "));
+  // A target list that grew (a capture added messages and the list was made again) has the
+  // named lines too.
+  std::string grown = headerList(" D   ");
+  grown.insert(grown.rfind("00000470"), fixtures::headerLine(470, 'D', 6, "ABE", "Later"));
+  writeFile(f.target, grown);
+  std::string expected = headerList("C    ");
+  expected.insert(expected.rfind("00000470"), fixtures::headerLine(470, ' ', 6, "ABE", "Later"));
+  result = markmove({"-M", f.source, f.data, f.target});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, expected);
+}
+
+// ---- long options: this build's own, answered or refused before any file is opened ----
+
+const std::string kSynopsis =
+    "usage: markmove -M|-R SourceList SourceData TargetList [OutputList]\r\n"
+    "  Carries the marks of a thread list (SourceList, with its data file SourceData)\r\n"
+    "  over to TargetList: -M a header list (mark in column 8), -R a list with its\r\n"
+    "  mark in column 0. Without OutputList the list goes to standard output.\r\n";
+
+struct LongOptionCase {
+  const char* name;
+  std::vector<std::string> args;  // "S", "D", "T", "O" stand for the fixture files
+  int status;
+  std::string out, err;
+};
+
+class MarkmoveLongOptions : public ::testing::TestWithParam<LongOptionCase> {};
+
+TEST_P(MarkmoveLongOptions, AreAnsweredOrRefusedBeforeAnyFileIsOpened) {
+  const LongOptionCase& c = GetParam();
+  Files f;
+  writeFile(f.source, fixtures::threadList("C C  "));
+  writeFile(f.data, fixtures::dataFile());
+  writeFile(f.target, headerList("     "));
+  std::vector<std::string> args;
+  for (const std::string& arg : c.args)
+    args.push_back(arg == "S"   ? f.source
+                   : arg == "D" ? f.data
+                   : arg == "T" ? f.target
+                   : arg == "O" ? f.out
+                                : arg);
+  RunResult result = markmove(args);
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(result.err, c.err);
+  EXPECT_EQ(readFile(f.target), headerList("     "));
+  EXPECT_EQ(filesIn(f.dir), "LIST.TXT\nTHREAD.DAT\nTHREAD.TXT\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MarkmoveCommandLine, MarkmoveLongOptions,
+    ::testing::Values(LongOptionCase{"Help", {"--help"}, 0, kSynopsis, ""},
+                      LongOptionCase{"Version", {"--version"}, 0, "markmove 1.0\r\n", ""},
+                      LongOptionCase{
+                          "HelpAfterFiles", {"-M", "S", "D", "T", "T", "--help"}, 0, kSynopsis, ""},
+                      LongOptionCase{"VersionWithMissingFiles",
+                                     {"-M", "NO.THR", "NO.DAT", "--version"},
+                                     0,
+                                     "markmove 1.0\r\n",
+                                     ""},
+                      LongOptionCase{"UnknownWord",
+                                     {"-M", "S", "D", "T", "O", "--verbose"},
+                                     2,
+                                     "",
+                                     "markmove: unknown option --verbose\r\n" + kSynopsis},
+                      LongOptionCase{"UnknownInPlaceOfTheSwitch",
+                                     {"--M", "S", "D", "T", "O"},
+                                     2,
+                                     "",
+                                     "markmove: unknown option --M\r\n" + kSynopsis}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

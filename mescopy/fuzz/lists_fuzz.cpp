@@ -1,7 +1,9 @@
 // Fuzzes the readers of header lists, thread lists and data files: the input is split at its
 // first zero byte into a Title File and a Data File. Both are read through the list reader
 // from real files, which must give the lines that text mode gives, and every selection is
-// built from them with both marks.
+// built from them with both marks. Each table is then checked against the Data File's text as
+// a MES File: the check reads only bytes inside it, and a table it passes uses no offset
+// beyond it or inside a line.
 #include <unistd.h>
 
 #include <cstddef>
@@ -10,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mescopy/list_fit.h"
 #include "mescopy/list_reader.h"
 #include "mescopy/selection.h"
 #include "platform/file.h"
@@ -62,6 +65,23 @@ mescopy::NextLine linesOf(const std::vector<std::string>& lines, std::size_t& ne
   };
 }
 
+// The fit check over `mes`: never a byte outside it, and a table it passes is one whose used
+// offsets each begin a line of it.
+void checkFit(const std::vector<mescopy::SelectionEntry>& table, const mescopy::ListEnd& listEnd,
+              std::string_view mes) {
+  auto byteAt = [mes](std::uint64_t offset) {
+    if (offset >= mes.size())
+      __builtin_trap();
+    return static_cast<int>(static_cast<unsigned char>(mes[offset]));
+  };
+  if (mescopy::checkListFits(table, listEnd, mes.size(), byteAt) != mescopy::Fit::fits)
+    return;
+  for (std::uint64_t offset : mescopy::offsetsInUse(table, listEnd)) {
+    if (offset > mes.size() || (offset > 0 && offset < mes.size() && mes[offset - 1] != '\n'))
+      __builtin_trap();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -80,8 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          mescopy::Selection::ThreadWithReplies}) {
     for (char mark : {'C', 'D'}) {
       std::size_t titleAt = 0, dataAt = 0;
+      mescopy::ListEnd listEnd;
       auto table = mescopy::buildSelection(selection, linesOf(title, titleAt),
-                                           linesOf(dataLines, dataAt), mark);
+                                           linesOf(dataLines, dataAt), mark, &listEnd);
+      checkFit(table, listEnd, dataText);
       if (selection != mescopy::Selection::HeaderList) {
         for (std::size_t i = 1; i < table.size(); ++i)
           if (table[i - 1].start > table[i].start)

@@ -107,11 +107,69 @@ mescopy::NextLine linesOf(const std::vector<std::string>& lines, std::size_t& ne
 
 std::vector<SelectionEntry> select(mescopy::Selection selection,
                                    const std::vector<std::string>& title,
-                                   const std::vector<std::string>& data, char mark) {
+                                   const std::vector<std::string>& data, char mark,
+                                   mescopy::ListEnd* listEnd = nullptr) {
   std::size_t titleNext = 0, dataNext = 0;
   return mescopy::buildSelection(selection, linesOf(title, titleNext), linesOf(data, dataNext),
-                                 mark);
+                                 mark, listEnd);
 }
+
+struct ListEndCase {
+  const char* name;
+  mescopy::Selection selection;
+  std::vector<std::string> title, data;
+  bool known;
+  std::uint64_t offset;
+};
+
+class MescopyListEnds : public ::testing::TestWithParam<ListEndCase> {};
+
+TEST_P(MescopyListEnds, TellWhereTheFileEndedWhenTheListWasMade) {
+  const ListEndCase& c = GetParam();
+  mescopy::ListEnd end;
+  select(c.selection, c.title, c.data, 'C', &end);
+  EXPECT_EQ(end.known, c.known);
+  EXPECT_EQ(end.offset, c.offset);
+}
+
+const std::vector<std::string> kThreadTitle = {"  first\n", "  a\n", "C b\n", "  c\n"};
+
+INSTANTIATE_TEST_SUITE_P(
+    MescopyLists, MescopyListEnds,
+    ::testing::Values(
+        // A header list: its last line with an offset, the closing line; lines after it without
+        // one (a note the user added) change nothing.
+        ListEndCase{"HeaderListClosingLine",
+                    mescopy::Selection::HeaderList,
+                    {"Ver 1.3\n", "00000100C00001 a\n", "00000200 00002 b\n", "00000300 \x81\x7c\n",
+                     "\n", "note\n"},
+                    {},
+                    true,
+                    300},
+        ListEndCase{"HeaderListWithoutOffsets",
+                    mescopy::Selection::HeaderList,
+                    {"Ver 1.3\n", "text\n"},
+                    {},
+                    false,
+                    0},
+        // A data file: the greatest end offset of any line, marked or not, in any order.
+        ListEndCase{"DataFileGreatestEnd",
+                    mescopy::Selection::ThreadList,
+                    kThreadTitle,
+                    {"\n", "00000100 00000200 00000 000\n", "00000300 00000450 00002 000\n",
+                     "00000200 00000300 00001 001\n"},
+                    true,
+                    450},
+        ListEndCase{"DataFileOfSubtrees",
+                    mescopy::Selection::ThreadWithReplies,
+                    kThreadTitle,
+                    {"\n", "00000300 00000450 00002 000\n", "00000100 00000200 00000 000\n",
+                     "00000200 00000300 00001 001\n"},
+                    true,
+                    450},
+        ListEndCase{
+            "EmptyDataFile", mescopy::Selection::ThreadList, kThreadTitle, {"\n"}, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MescopyHeaderListSelection, KeepsTheOrderOfTheList) {
   std::vector<std::string> title = {"Ver 1.3\n", "00000300C00003 c\n", "00000400 00004 d\n",

@@ -140,10 +140,16 @@ TEST(MescopyActionC, NoMarkLeavesNoNewFileAndAnOldOneAlone) {
 TEST(MescopyActionC, MarksThatSelectNoBytesLeaveNoNewFile) {
   Files f;
   Log log = fixtures::fourMessages();
-  writeFile(f.mes, "short\r\n");  // the list's offsets lie beyond its end
-  writeFile(f.title, fixtures::headerList(log, " C  "));
+  writeFile(f.mes, log.text);
+  // The marked line is followed by a heading without an offset: its range ends at 0 and holds
+  // no message, so none of the list's offsets is used.
+  std::string list = fixtures::headerList(log, " C  ");
+  std::vector<std::string> lines = testsupport::linesOf(list);
+  lines.insert(lines.begin() + 3, "Heading\r\n");
+  writeFile(f.title, testsupport::joined(lines));
   RunResult result = mescopy({"-CN", f.title, f.mes, f.out});
   EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
   EXPECT_FALSE(fileExists(f.out));
 }
 
@@ -396,5 +402,70 @@ TEST(MescopyFailures, AMissingArgumentPrintsTheUsage) {
     EXPECT_FALSE(fileExists(f.out));
   }
 }
+
+// ---- long options: this build's own, answered or refused before any file is opened ----
+
+const std::string kSynopsis =
+    "usage: mescopy -XY TitleFile MESFile [NewMESFile [DataFile]]\r\n"
+    "  X: C appends the messages marked C to NewMESFile,\r\n"
+    "     D writes MESFile without the messages marked D to NewMESFile\r\n"
+    "  Y: N TitleFile is a header list; T a thread list with its DataFile;\r\n"
+    "     C a thread list, and each marked message takes its replies along\r\n"
+    "  Without NewMESFile the output goes to standard output.\r\n";
+
+struct LongOptionCase {
+  const char* name;
+  std::vector<std::string> args;  // "L", "M", "O" stand for the list, the log and the output
+  int status;
+  std::string out, err;
+};
+
+class MescopyLongOptions : public ::testing::TestWithParam<LongOptionCase> {};
+
+TEST_P(MescopyLongOptions, AreAnsweredOrRefusedBeforeAnyFileIsOpened) {
+  const LongOptionCase& c = GetParam();
+  Files f;
+  Log log = fixtures::fourMessages();
+  writeFile(f.mes, log.text);
+  writeFile(f.title, fixtures::headerList(log, "DDDD"));
+  std::vector<std::string> args;
+  for (const std::string& arg : c.args)
+    args.push_back(arg == "L" ? f.title : arg == "M" ? f.mes : arg == "O" ? f.out : arg);
+  RunResult result = mescopy(args);
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(result.err, c.err);
+  EXPECT_EQ(readFile(f.mes), log.text);
+  EXPECT_EQ(filesIn(f.dir), "LIST.TXT\nMES00.LOG\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MescopyCommandLine, MescopyLongOptions,
+    ::testing::Values(
+        LongOptionCase{"Help", {"--help"}, 0, kSynopsis, ""},
+        LongOptionCase{"Version", {"--version"}, 0, "mescopy 1.0\r\n", ""},
+        // Among files that would be changed or cannot be opened, still before any of them.
+        LongOptionCase{"HelpAfterFiles", {"-DN", "L", "M", "M", "--help"}, 0, kSynopsis, ""},
+        LongOptionCase{"VersionWithMissingFiles",
+                       {"-CN", "NO.LST", "NO.LOG", "--version"},
+                       0,
+                       "mescopy 1.0\r\n",
+                       ""},
+        LongOptionCase{"UnknownWord",
+                       {"-CN", "L", "M", "O", "--dry-run"},
+                       2,
+                       "",
+                       "mescopy: unknown option --dry-run\r\n" + kSynopsis},
+        LongOptionCase{"UnknownInPlaceOfTheSwitch",
+                       {"--DN", "L", "M", "M"},
+                       2,
+                       "",
+                       "mescopy: unknown option --DN\r\n" + kSynopsis},
+        LongOptionCase{"TwoDashesAlone",
+                       {"-DN", "L", "M", "--"},
+                       2,
+                       "",
+                       "mescopy: unknown option --\r\n" + kSynopsis}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -389,6 +389,44 @@ TEST_P(RoadTest, AgeingThenListingAgainKeepsTheOffsetsRight) {
   EXPECT_EQ(kept[0], kept[1]) << "ageoff d30 and logfold T31 kept different messages";
 }
 
+// The weekly run ages the log after the lists were made: copying with the old lists, or
+// deleting twice with one list, would cut messages at offsets that no longer start them.
+TEST_P(RoadTest, ListsMadeBeforeTheLogChangedAreRefused) {
+  ASSERT_TRUE(markThreadList(chosenLines()));
+  std::vector<std::string> ageing = {"MES00.LOG", "MES00.ALL", "d30"};
+  if (GetParam().hLayout)
+    ageing.push_back("H");
+  ASSERT_TRUE(ran("ageoff", ageing));
+  std::string aged = readFile(dir_.file("MES00.LOG"));
+  ASSERT_LT(aged.size(), log_.size()) << "nothing was old enough";
+
+  testsupport::RunOptions inDir;
+  inDir.workingDirectory = dir_.path();
+  RunResult copy = testsupport::runProgram(
+      programPath("mescopy"), {"-CC", "MES00.THR", "MES00.LOG", "NEW.MES", "MES00.DAT"}, inDir);
+  EXPECT_NE(copy.status, 0);
+  EXPECT_NE(copy.err.find("make the lists again"), std::string::npos) << copy.err;
+  EXPECT_FALSE(testsupport::fileExists(dir_.file("NEW.MES")));
+  EXPECT_EQ(readFile(dir_.file("MES00.LOG")), aged);
+
+  // Made again, the lists fit; one deletion goes through, its rerun with the same list does not.
+  ASSERT_TRUE(listAndThread("MES00.LOG", "MES00"));
+  std::string list = readFile(dir_.file("MES00.LST"));
+  // Mark the first message of the new list for deletion (column 8 of its line).
+  std::size_t firstLine = list.find('\n') + 1;
+  ASSERT_LT(firstLine + 8, list.size());
+  list[firstLine + 8] = 'D';
+  writeFile(dir_.file("MES00.DEL"), list);
+  std::vector<std::string> remove = {"-DN", "MES00.DEL", "MES00.LOG", "MES00.LOG"};
+  ASSERT_TRUE(ran("mescopy", remove));
+  std::string once = readFile(dir_.file("MES00.LOG"));
+  EXPECT_LT(once.size(), aged.size());
+  RunResult again = testsupport::runProgram(programPath("mescopy"), remove, inDir);
+  EXPECT_NE(again.status, 0);
+  EXPECT_NE(again.err.find("make the lists again"), std::string::npos) << again.err;
+  EXPECT_EQ(readFile(dir_.file("MES00.LOG")), once);
+}
+
 INSTANTIATE_TEST_SUITE_P(Road, RoadTest, testing::ValuesIn(kLayouts),
                          [](const testing::TestParamInfo<RoadLayout>& info) {
                            return std::string(info.param.name);
