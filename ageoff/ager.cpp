@@ -1,5 +1,9 @@
 // The run flow of the ager.
 //
+// Before anything is written, one pass looks at the log with the recognisers of every layout
+// (layout_survey.h); the counting pass, which already saves passages, runs only when the layout
+// fits.
+//
 // Every file the run changes is guarded through the safe rewrite and stays guarded to the end
 // of the run: the log before the counting pass, the archive when the moving pass begins. The
 // log is read twice, each time through a descriptor of its own; what moves is appended to the
@@ -14,6 +18,7 @@
 
 #include "ageoff/counting_pass.h"
 #include "ageoff/dates.h"
+#include "ageoff/layout_survey.h"
 #include "ageoff/message_copy.h"
 #include "ageoff/messages.h"
 #include "ageoff/settings.h"
@@ -71,6 +76,15 @@ int refuseSameFile(const std::string& archivePath) {
 int reportWriteFailure(const std::string& path, int systemError) {
   printMessage(kWriteErrorText, path);
   reportGuard(GuardError::writeFailed, path, systemError);
+  return kExitInputOutput;
+}
+
+// A passage that could not be saved stops the run before anything moves: the log and the
+// archive stay as they were, and a later run saves the passage (the passages saved already
+// are recognised as saved, not saved twice).
+int reportPassageFailure(const PassageState& passages) {
+  printMessage(kWriteErrorText, passages.failedPath);
+  reportReason(passages.failedPath, passageFailureReason(passages.failedError));
   return kExitInputOutput;
 }
 
@@ -314,17 +328,37 @@ int countLog(const RunSettings& settings, MessageCount& count) {
   if (log.readFailed)
     return reportReadFailure(settings.logPath);
   if (passages.writeFailed)
-    return reportWriteFailure(passages.failedPath, 0);
+    return reportPassageFailure(passages);
   return kExitDone;
 }
 
-// How many messages move; false when nothing is to be done and neither file is touched.
+// Looks at the whole log with the recognisers of every layout before anything is written.
+// Returns the exit status of a refusal or failure, kExitDone to go on; nothingToDo is set for
+// a log without text (status 0, neither file touched).
+int checkLayout(const RunSettings& settings, bool& nothingToDo) {
+  LogReader log;
+  if (!openLog(log, settings.logPath))
+    return refuseFile(log.openError, settings.logPath, log.openSystemError);
+  LayoutSurvey survey = surveyLog(log, settings.layout);
+  if (log.readFailed)
+    return reportReadFailure(settings.logPath);
+  LayoutVerdict verdict = judgeLayout(survey);
+  nothingToDo = verdict == LayoutVerdict::nothingToDo;
+  if (verdict == LayoutVerdict::fits || nothingToDo)
+    return kExitDone;
+  reportText(layoutRefusalText(survey, verdict, settings.logPath));
+  return kExitUsageOrOpen;
+}
+
+// How many messages move; false when nothing is to be done and neither file is touched, also
+// for a log without messages: it is never rewritten to a blank line and deleted.
 bool messagesToMove(const RunSettings& settings, const MessageCount& count, std::int64_t& toMove) {
-  // The keep count is never below 0, so no more messages are moved than the log holds.
+  // The options refuse a negative keep count; it is never below 0 here either, so no more
+  // messages are moved than the log holds.
   std::int64_t keepCount = std::max<std::int64_t>(settings.keepCount, 0);
   std::int64_t keep = std::min(keepCount, count.messages - count.oldRun);
   toMove = count.messages - keep;
-  return keep < count.messages || count.messages == 0;
+  return keep < count.messages;
 }
 
 int ageLog(const RunSettings& settings) {
@@ -334,6 +368,9 @@ int ageLog(const RunSettings& settings) {
   // Before anything is written, also the passage files of the counting pass.
   if (platform::namesGuardedFile(settings.archivePath, files.log))
     return refuseSameFile(settings.archivePath);
+  bool nothingToDo = false;
+  if (int status = checkLayout(settings, nothingToDo); status != kExitDone || nothingToDo)
+    return status;
   MessageCount count;
   if (int status = countLog(settings, count); status != kExitDone)
     return status;
@@ -367,7 +404,9 @@ int runAgeoff(std::span<const std::string_view> arguments, std::int64_t today) {
   RunSettings settings;
   settings.logPath = std::string(arguments[0]);
   settings.archivePath = std::string(arguments[1]);
-  readOptions(arguments.subspan(2), today, settings);
+  std::string_view refused;
+  if (!readOptions(arguments.subspan(2), today, settings, refused))
+    return refuseOption(refused);
   return ageLog(settings);
 }
 

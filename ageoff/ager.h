@@ -1,5 +1,10 @@
-// The run of the ager: command line, counting pass, decision, moving pass, rewrite of the log
-// and its replacement.
+// The run of the ager: command line, the check that the layout given fits the log, counting
+// pass, decision, moving pass, rewrite of the log and its replacement.
+//
+// Nothing is read as an option that is none (a lowercase h or "-d30" is refused with the usage,
+// never taken for a count of 0), and a log that the layout given does not fit is left alone
+// with a failure status: aged as another layout's log it would lose the messages the run skips.
+// A log without text is nothing to do: neither file is touched.
 //
 // The log is locked and watched for a capture in progress from before the counting pass to
 // the end of the run, the archive from the moving pass on. The log takes its new version (or

@@ -19,6 +19,22 @@ void reportReason(const std::string& path, std::string_view reason) {
                                std::string(reason) + "\r\n");
 }
 
+void reportText(std::string_view text) {
+  platform::writeStandardError(std::string(kProgramName) + ": " + std::string(text) + "\r\n");
+}
+
+int refuseOption(std::string_view argument) {
+  std::string usage;
+  for (char byte : kSynopsis) {
+    if (byte == '\n')
+      usage += '\r';
+    usage += byte;
+  }
+  platform::writeStandardError(std::string(kProgramName) + ": " + std::string(argument) + ": " +
+                               std::string(kNotAnOptionReason) + "\r\n" + usage);
+  return kExitBadOption;
+}
+
 void reportGuard(platform::GuardError error, const std::string& path, int systemError) {
   platform::reportGuardError(kProgramName, error, path, systemError);
 }

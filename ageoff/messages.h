@@ -9,14 +9,17 @@
 
 namespace ageoff {
 
-// Exit statuses: 0 for a completed run (also when nothing was moved); 1 for a wrong command
-// line or a file that cannot be taken on (missing, not a regular file, a log with other
-// names, an archive that is the log): running again does not help; 2 when this attempt failed
-// on the way (reading or writing, the lock of another run, a capture in progress, a log that
-// changed): the files are as they were, and running again later may succeed.
+// Exit statuses: 0 for a completed run (also when nothing was moved or there was nothing to
+// do); 1 for too few arguments, a file that cannot be taken on (missing, not a regular file, a
+// log with other names, an archive that is the log) or a log the given layout does not fit:
+// running again does not help; 2 for an argument that is no option (the usage on standard
+// error, as for an unknown long option), and when this attempt failed on the way (reading or
+// writing, the lock of another run, a capture in progress, a log that changed): the files are
+// as they were, and running again later may succeed.
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitUsageOrOpen = 1;
 inline constexpr int kExitInputOutput = 2;
+inline constexpr int kExitBadOption = 2;
 
 inline constexpr std::string_view kUsageText = "AGEOFF MES00.LOG MES00.ALL";
 // "Error:ファイルがオープンできません" (a file cannot be opened).
@@ -39,6 +42,18 @@ inline constexpr std::string_view kSameFileErrorText =
     "\x82\xbe\x82\xb3\x82\xa2";
 
 inline constexpr std::string_view kProgramName = "ageoff";
+inline constexpr std::string_view kVersion = "1.0";
+// The synopsis of the manual page: the answer to --help, and the usage on standard error when
+// an argument is refused.
+inline constexpr std::string_view kSynopsis =
+    "usage: ageoff log archive [option ...]\n"
+    "       ageoff --help | --version\n"
+    "options: H (H layout), M (M layout), neither (plain layout);\n"
+    "         dDAYS (default d30), DYY/MM/DD (count the days from that date);\n"
+    "         a number of messages to keep (default 300; 0 moves every message)\n";
+inline constexpr std::string_view kNotAnOptionReason =
+    "not an option (H, M, d and a number of days, D and a date YY/MM/DD, or a number of "
+    "messages to keep); nothing moved";
 inline constexpr std::string_view kArchiveIsLogReason =
     "is the log itself; the archive must be another file";
 inline constexpr std::string_view kReadFailedReason = "could not be read; it is as it was";
@@ -57,6 +72,11 @@ void printMessage(std::string_view text, const std::string& path = {});
 
 // Writes "ageoff: <path>: <reason>" and CR LF on standard error.
 void reportReason(const std::string& path, std::string_view reason);
+// Writes "ageoff: <text>" and CR LF on standard error.
+void reportText(std::string_view text);
+// An argument that is no option: "ageoff: <argument>: not an option ..." and the synopsis on
+// standard error. Returns kExitBadOption.
+int refuseOption(std::string_view argument);
 // Writes the reason of a refusal or failure of the safe rewrite, naming the file, on standard
 // error.
 void reportGuard(platform::GuardError error, const std::string& path, int systemError = 0);

@@ -1,9 +1,13 @@
 // Passage extraction into ".NPB" files, and their safe names.
 #include "ageoff/passages.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "platform/filesystem.h"
+#include "platform/safe_rewrite.h"
 
 namespace ageoff {
 
@@ -36,37 +40,116 @@ std::string_view textOf(std::span<const unsigned char> line) {
   return {reinterpret_cast<const char*>(line.data()), line.size()};
 }
 
-void abandonPassage(PassageState& state) {
+constexpr std::size_t kCompareBlockBytes = 64 * 1024;
+constexpr std::string_view kPassageExtension = ".NPB";
+
+void failPassage(PassageState& state, const std::string& path, int systemError) {
+  state.writeFailed = true;
+  state.failedPath = path;
+  state.failedError = systemError;
+}
+
+// The open passage file could not be written or closed: it is removed, and the run says so.
+void abandonPassage(PassageState& state, int systemError) {
   state.file.close();
   platform::removeFile(state.path);
   state.open = false;
-  state.writeFailed = true;
-  state.failedPath = state.path;
+  failPassage(state, state.path, systemError);
 }
 
+// Creates the passage's file under the first free one of its names; a name that exists is
+// never opened. False (and the failure recorded) when no name could be had.
 bool openPassage(PassageState& state, std::int64_t blockNumber, const MessageKey& key) {
-  std::string path = state.archiveDirectory + passageFileName(blockNumber, key);
-  // CreateNew fails on an existing name: an earlier passage file is never touched.
-  if (!state.file.open(path, platform::OpenMode::CreateNew))
+  std::string firstPath = state.archiveDirectory + passageFileName(blockNumber, key);
+  for (int copy = 1; copy <= kMaxPassageCopies; ++copy) {
+    std::string path = passageCopyPath(firstPath, copy);
+    errno = 0;
+    if (state.file.open(path, platform::OpenMode::CreateNew)) {
+      state.path = path;
+      state.firstPath = firstPath;
+      state.copy = copy;
+      state.open = true;
+      return true;
+    }
+    if (errno != EEXIST) {
+      failPassage(state, path, errno);
+      return false;
+    }
+  }
+  failPassage(state, firstPath, EEXIST);
+  return false;
+}
+
+// Whether two files hold the same bytes; read a block at a time. A file that cannot be read,
+// or is no regular file (a FIFO under a passage's name is never waited for), counts as
+// different.
+bool sameContent(const std::string& firstPath, const std::string& secondPath) {
+  platform::File first;
+  platform::File second;
+  if (platform::openRegularInput(first, firstPath) != platform::GuardError::none ||
+      platform::openRegularInput(second, secondPath) != platform::GuardError::none ||
+      first.size() != second.size())
     return false;
-  state.path = path;
-  state.open = true;
-  return true;
+  std::vector<unsigned char> firstBlock(kCompareBlockBytes);
+  std::vector<unsigned char> secondBlock(kCompareBlockBytes);
+  for (;;) {
+    std::int64_t firstGot = first.read(firstBlock);
+    std::int64_t secondGot = second.read(secondBlock);
+    if (firstGot < 0 || firstGot != secondGot)
+      return false;
+    if (firstGot == 0)
+      return true;
+    if (std::memcmp(firstBlock.data(), secondBlock.data(), static_cast<std::size_t>(firstGot)) != 0)
+      return false;
+  }
+}
+
+// A passage saved under a further name that holds exactly the text of one of its names before
+// it was saved already (by an earlier run over the same log, or from a second capture of its
+// message).
+bool repeatsASavedPassage(const PassageState& state) {
+  for (int copy = 1; copy < state.copy; ++copy) {
+    if (sameContent(passageCopyPath(state.firstPath, copy), state.path))
+      return true;
+  }
+  return false;
 }
 
 void closePassage(PassageState& state) {
+  errno = 0;
   if (!state.file.close()) {
-    abandonPassage(state);
+    abandonPassage(state, errno);
     return;
   }
   state.open = false;
+  // The file is this run's own: removing a repeated copy touches nothing of the user's. Should
+  // the removal fail, the repeated copy stays beside the first, which loses nothing.
+  if (repeatsASavedPassage(state))
+    platform::removeFile(state.path);
 }
 
 }  // namespace
 
 std::string passageFileName(std::int64_t blockNumber, const MessageKey& key) {
   std::int64_t number = ((blockNumber % 256) + 256) % 256;
-  return std::to_string(number) + safeKeyText(key) + ".NPB";
+  return std::to_string(number) + safeKeyText(key) + std::string(kPassageExtension);
+}
+
+std::string passageCopyPath(const std::string& firstPath, int copy) {
+  if (copy <= 1)
+    return firstPath;
+  std::string stem = firstPath.substr(0, firstPath.size() - kPassageExtension.size());
+  return stem + "-" + std::to_string(copy) + std::string(kPassageExtension);
+}
+
+std::string passageFailureReason(int systemError) {
+  std::string cause = systemError == EEXIST ? "every name made from it up to -" +
+                                                  std::to_string(kMaxPassageCopies) + " is taken"
+                                            : std::string(std::strerror(systemError));
+  if (systemError == 0)
+    cause = "the system gave no reason";
+  return "the marked passage could not be saved (" + cause +
+         "); nothing moved, the log and the archive are as they were";
 }
 
 void extractPassage(PassageState& state, std::span<const unsigned char> line,
@@ -84,8 +167,9 @@ void extractPassage(PassageState& state, std::span<const unsigned char> line,
   std::size_t end = text.find(kPassageEnd, textStart);
   std::string_view passage = text.substr(
       textStart, end == std::string_view::npos ? std::string_view::npos : end - textStart);
+  errno = 0;
   if (!passage.empty() && !state.file.writeAll(passage)) {
-    abandonPassage(state);
+    abandonPassage(state, errno);
     return;
   }
   if (end != std::string_view::npos)

@@ -2,6 +2,8 @@
 // directory.
 #include "ageoff/settings.h"
 
+#include <array>
+
 #include "ageoff/dates.h"
 
 namespace ageoff {
@@ -12,38 +14,88 @@ std::span<const unsigned char> bytesOf(std::string_view text) {
   return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
 }
 
-void applyOption(std::string_view option, RunSettings& settings) {
+bool isDigitChar(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// A count or a number of days as an option holds it: blanks, an optional "+", then digits and
+// nothing else. A "-" is refused: "-d30" and "-300" are the option style of other programs,
+// and a negative count or day limit would move every message.
+bool isUnsignedNumber(std::string_view text) {
+  std::size_t at = text.find_first_not_of(" \t");
+  if (at == std::string_view::npos)
+    return false;
+  if (text[at] == '+')
+    ++at;
+  if (at == text.size())
+    return false;
+  for (; at < text.size(); ++at) {
+    if (!isDigitChar(text[at]))
+      return false;
+  }
+  return true;
+}
+
+constexpr std::array<std::size_t, 6> kDateDigitColumns = {0, 1, 3, 4, 6, 7};
+
+// A date YY/MM/DD: two digits each, a month 01-12 and a day 01-31 (the bytes at 2 and 5 are
+// separators and not examined).
+bool isDateText(std::string_view text) {
+  if (text.size() != 8)
+    return false;
+  for (std::size_t column : kDateDigitColumns) {
+    if (!isDigitChar(text[column]))
+      return false;
+  }
+  std::int64_t month = readDecimal(text.substr(3, 2));
+  std::int64_t day = readDecimal(text.substr(6, 2));
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+bool applyOption(std::string_view option, RunSettings& settings) {
   char first = option.empty() ? '\0' : option[0];
   switch (first) {
     case 'M':
       settings.layout = Layout::m;
-      break;
+      return true;
     case 'H':
       settings.layout = Layout::h;
-      break;
+      return true;
     case 'd':
+      if (!isUnsignedNumber(option.substr(1)))
+        return false;
       settings.days = readDecimal(option.substr(1));
-      break;
+      return true;
     case 'D':
+      if (!isDateText(option.substr(1)))
+        return false;
       settings.baseDay = dayNumberOfText(bytesOf(option.substr(1)));
       settings.days = 0;
-      break;
+      return true;
     default:
+      if (!isUnsignedNumber(option))
+        return false;
       settings.keepCount = readDecimal(option);
-      break;
+      return true;
   }
 }
 
 }  // namespace
 
-void readOptions(std::span<const std::string_view> options, std::int64_t today,
-                 RunSettings& settings) {
+bool readOptions(std::span<const std::string_view> options, std::int64_t today,
+                 RunSettings& settings, std::string_view& refused) {
   settings.layout = Layout::plain;
   settings.keepCount = kDefaultKeepCount;
   settings.days = kDefaultDays;
   settings.baseDay = today;
-  for (std::string_view option : options) applyOption(option, settings);
+  for (std::string_view option : options) {
+    if (!applyOption(option, settings)) {
+      refused = option;
+      return false;
+    }
+  }
   settings.threshold = settings.baseDay - settings.days;
+  return true;
 }
 
 std::string temporaryPathFor(const std::string& logPath) {

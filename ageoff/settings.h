@@ -27,9 +27,13 @@ inline constexpr std::int64_t kDefaultKeepCount = 300;
 inline constexpr std::int64_t kDefaultDays = 30;
 
 // Applies the options in order (a later one overrides an earlier one) on top of the defaults,
-// with today as the base day, and computes the threshold.
-void readOptions(std::span<const std::string_view> options, std::int64_t today,
-                 RunSettings& settings);
+// with today as the base day, and computes the threshold. Each option is judged by its first
+// character: "M", "H", "d" and a number of days, "D" and a date YY/MM/DD, or else a count.
+// What is none of these (a lowercase h, "-d30", a count with other characters, a file name
+// given as a third argument) is never read as a count of 0, which would move every message:
+// false, with the first such argument in refused.
+bool readOptions(std::span<const std::string_view> options, std::int64_t today,
+                 RunSettings& settings, std::string_view& refused);
 
 // The work file of the rewrite: the log's file name with its extension (from its last ".")
 // replaced by ".TMP", or ".TMP" appended when the name has no "."; a log that is itself

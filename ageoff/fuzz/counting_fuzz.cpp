@@ -1,12 +1,13 @@
-// Fuzzes the counting pass of every layout on arbitrary log bytes, passages included: the
-// pass must read any log to its end, count no more old messages than messages, and write
-// passage files only into the archive's directory.
+// Fuzzes the counting pass and the layout survey of every layout on arbitrary log bytes,
+// passages included: both must read any log to its end, the pass count no more old messages
+// than messages, and write passage files only into the archive's directory.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
 #include "ageoff/counting_pass.h"
+#include "ageoff/layout_survey.h"
 #include "ageoff/log_reader.h"
 #include "ageoff/settings.h"
 #include "fuzz_support.h"
@@ -44,6 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(log.endFlag);
     require(count.oldRun >= 0 && count.oldRun <= count.messages);
     require(!passages.open);
+
+    // The survey of the layouts reads any log to its end too, and never finds more message
+    // starts on dropped lines than in the whole log.
+    ageoff::LogReader surveyed;
+    require(ageoff::openLog(surveyed, logPath));
+    ageoff::LayoutSurvey survey = ageoff::surveyLog(surveyed, layout);
+    require(surveyed.endFlag);
+    for (std::size_t kind = 0; kind < ageoff::kSurveyLayouts; ++kind)
+      require(survey.dropped[kind] >= 0 &&
+              survey.dropped[kind] <= survey.starts[kind] + survey.plainStartsWithDate);
+    ageoff::LayoutVerdict verdict = ageoff::judgeLayout(survey);
+    require((verdict == ageoff::LayoutVerdict::nothingToDo) == !survey.hasText);
   }
   // Every passage file lies in the archive directory; nothing else appeared beside the log.
   std::error_code error;

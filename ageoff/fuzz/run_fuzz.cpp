@@ -1,9 +1,14 @@
 // Fuzzes whole runs of the ager on arbitrary log bytes in each layout: counting, moving,
-// rewriting and replacing must finish without a crash, report success, and leave no work
-// file behind.
+// rewriting and replacing must finish without a crash and leave no work file behind. A run
+// either completes (status 0) or finds that the layout does not fit the log (status 1); then
+// the log is exactly as it was and no archive was created.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +34,15 @@ bool holdsWorkFile(const std::filesystem::path& directory) {
   return false;
 }
 
+bool holdsExactly(const std::string& path, std::span<const unsigned char> bytes) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return text.size() == bytes.size() &&
+         std::equal(bytes.begin(), bytes.end(), text.begin(), [](unsigned char byte, char held) {
+           return byte == static_cast<unsigned char>(held);
+         });
+}
+
 void clearDirectory(const std::filesystem::path& directory) {
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator(directory))
@@ -42,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string logPath = (directory / "MES00.LOG").string();
   std::string archivePath = (directory / "MES00.ALL").string();
   // The first byte chooses the keep count; the rest is the log.
-  std::string keep = size > 0 ? std::to_string(static_cast<int>(data[0] % 8) - 1) : "0";
+  std::string keep = size > 0 ? std::to_string(static_cast<int>(data[0] % 8)) : "0";
   std::span<const unsigned char> log(data + (size > 0 ? 1 : 0), size > 0 ? size - 1 : 0);
   for (std::string_view layout : {"", "H", "M"}) {
     clearDirectory(directory);
@@ -55,7 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string_view> arguments = {logPath, archivePath, "D98/12/01", keep};
     if (!layout.empty())
       arguments.push_back(layout);
-    require(ageoff::runAgeoff(arguments, 0) == 0);
+    int status = ageoff::runAgeoff(arguments, 0);
+    require(status == 0 || status == 1);
+    if (status == 1) {
+      require(holdsExactly(logPath, log));
+      require(!std::filesystem::exists(archivePath));
+    }
     require(!holdsWorkFile(directory));
   }
   return 0;

@@ -2,7 +2,6 @@
 // byte afterwards.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -76,12 +75,6 @@ INSTANTIATE_TEST_SUITE_P(
                   kCrLf + h2 + h2,
                   false,
                   ""},
-        AgingCase{"an option that is not a number moves every message",
-                  {kH, kD, "x"},
-                  h2 + h3,
-                  kCrLf + h2 + h3,
-                  false,
-                  ""},
         AgingCase{
             "keep count 1 with nothing old", {kH, kD, "1"}, h2 + h3, kCrLf + h2, true, hLog(h3)},
         AgingCase{"D then d puts the threshold seven days back",
@@ -108,9 +101,6 @@ INSTANTIATE_TEST_SUITE_P(
                   kCrLf + hMessage(1, "49/01/01"),
                   true,
                   hLog(hMessage(2, "48/01/01"))},
-        AgingCase{
-            "empty log: archive gets a blank line, log deleted", {kH, kD}, "", kCrLf, false, ""},
-        AgingCase{"banner only: no message", {kH, kD}, "login\r\nHP>", kCrLf, false, ""},
         AgingCase{"prompt before a header is dropped",
                   {kH, kD, "0"},
                   h1 + "HP>READ NEW\r\n" + h2,
@@ -215,14 +205,6 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   kCrLf + m2 + mS},
         AgingCase{"every message moved: log deleted", {kM, kD, "0"}, m2 + mS, m2 + mS, false, ""},
-        AgingCase{"empty log", {kM, kD}, "", "", false, ""},
-        AgingCase{"short text without a message is deleted", {kM, kD}, "MAIL>\r\n", "", false, ""},
-        AgingCase{"text without a message of 40 bytes stays",
-                  {kM, kD},
-                  std::string(36, '-') + "\r\n",
-                  "",
-                  true,
-                  kCrLf + std::string(36, '-') + "\r\n"},
         AgingCase{"a last line without line end goes with its moved message",
                   {kM, kD, "0"},
                   m2 + "cut off",
@@ -286,7 +268,6 @@ INSTANTIATE_TEST_SUITE_P(
                   plainArchived(p2) + plainArchived(p3),
                   false,
                   ""},
-        AgingCase{"empty log", {kD}, "", "", false, ""},
         AgingCase{"a start line in the last line without LF is not counted",
                   {kD},
                   p1 + "104/x",
@@ -337,26 +318,6 @@ TEST(AgeoffAgingRuns, NothingToMoveLeavesBothFilesUntouched) {
   EXPECT_FALSE(testsupport::fileExists(dir.file("MES00.ALL")));
   EXPECT_EQ(testsupport::readFile(dir.file("MES00.LOG")), log);
   EXPECT_EQ(testsupport::modificationTimeNs(dir.file("MES00.LOG")), before);
-}
-
-TEST(AgeoffAgingRuns, ANegativeKeepCountMovesNoMoreThanTheLogHolds) {
-  testsupport::TempDir dir;
-  for (const char* layout : {"", "H", "M"}) {
-    std::string log = std::string(layout) == "H"   ? h2 + h3
-                      : std::string(layout) == "M" ? m2 + mS
-                                                   : p2 + p3;
-    std::string expected = std::string(layout) == "H"   ? kCrLf + h2 + h3
-                           : std::string(layout) == "M" ? m2 + mS
-                                                        : plainArchived(p2) + plainArchived(p3);
-    std::vector<std::string> options = {"D98/12/01", "-5"};
-    if (*layout != '\0')
-      options.push_back(layout);
-    std::remove(dir.file("MES00.ALL").c_str());
-    AgeResult result = runAger(dir, log, options);
-    EXPECT_EQ(result.run.status, 0) << layout;
-    EXPECT_EQ(result.archive, expected) << layout;
-    EXPECT_FALSE(result.logExists) << layout;
-  }
 }
 
 // A log ending in an incomplete last piece keeps it in the rewritten log.

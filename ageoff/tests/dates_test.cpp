@@ -116,7 +116,8 @@ const std::int64_t kToday = ageoff::dayNumber(26, 6, 15);
 TEST_P(AgeoffOptions, LaterOptionsOverrideEarlierOnes) {
   const OptionCase& c = GetParam();
   ageoff::RunSettings settings;
-  ageoff::readOptions(c.options, kToday, settings);
+  std::string_view refused;
+  EXPECT_TRUE(ageoff::readOptions(c.options, kToday, settings, refused)) << c.name;
   EXPECT_EQ(settings.layout, c.layout) << c.name;
   EXPECT_EQ(settings.keepCount, c.keepCount) << c.name;
   EXPECT_EQ(settings.threshold, c.threshold) << c.name;
@@ -135,13 +136,61 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"d then D", {"d7", "D98/12/01"}, L::plain, 300, ageoff::dayNumber(98, 12, 1)},
         OptionCase{"count", {"500"}, L::plain, 500, kToday - 30},
         OptionCase{"later count wins", {"500", "20"}, L::plain, 20, kToday - 30},
-        OptionCase{"lowercase m is a count of 0", {"m"}, L::plain, 0, kToday - 30},
-        OptionCase{"lowercase h is a count of 0", {"H", "h"}, L::h, 0, kToday - 30},
-        OptionCase{"empty option is a count of 0", {""}, L::plain, 0, kToday - 30},
+        OptionCase{"count 0", {"0"}, L::plain, 0, kToday - 30},
+        OptionCase{"a count with a plus sign", {"+5"}, L::plain, 5, kToday - 30},
+        OptionCase{"a count after blanks", {" \t7"}, L::plain, 7, kToday - 30},
         OptionCase{"a count beyond 16 bits does not wrap", {"70000"}, L::plain, 70000, kToday - 30},
-        OptionCase{"negative count", {"-5"}, L::plain, -5, kToday - 30},
+        OptionCase{"d0", {"d0"}, L::plain, 300, kToday},
+        OptionCase{
+            "D with other separators", {"D98-12-01"}, L::plain, 300, ageoff::dayNumber(98, 12, 1)},
         OptionCase{"days beyond 16 bits do not wrap", {"d40000"}, L::plain, 300, kToday - 40000}),
     ageoff_test::caseName<OptionCase>);
+
+struct RefusedOptionCase {
+  const char* name;
+  std::vector<std::string_view> options;
+  std::string_view refused;
+};
+
+// Test output names a row by its description.
+void PrintTo(const RefusedOptionCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class AgeoffRefusedOptions : public testing::TestWithParam<RefusedOptionCase> {};
+
+// What the old reading took for a count of 0 (every message moved) or for a wrong number is
+// no option: the first such argument is named, whatever stands around it.
+TEST_P(AgeoffRefusedOptions, NoSlipIsReadAsACount) {
+  const RefusedOptionCase& c = GetParam();
+  ageoff::RunSettings settings;
+  std::string_view refused;
+  EXPECT_FALSE(ageoff::readOptions(c.options, kToday, settings, refused)) << c.name;
+  EXPECT_EQ(refused, c.refused) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AgeoffRefusedOptions,
+    testing::Values(RefusedOptionCase{"lowercase h", {"h"}, "h"},
+                    RefusedOptionCase{"lowercase m after H", {"H", "m", "d30"}, "m"},
+                    RefusedOptionCase{"a day limit with a dash", {"-d30"}, "-d30"},
+                    RefusedOptionCase{"a negative count", {"-5"}, "-5"},
+                    RefusedOptionCase{"a word", {"x"}, "x"},
+                    RefusedOptionCase{"an empty argument", {""}, ""},
+                    RefusedOptionCase{"blanks only", {"  "}, "  "},
+                    RefusedOptionCase{"a sign alone", {"+"}, "+"},
+                    RefusedOptionCase{"days written after the number", {"30d"}, "30d"},
+                    RefusedOptionCase{"d alone", {"d"}, "d"},
+                    RefusedOptionCase{"d and a word", {"dx"}, "dx"},
+                    RefusedOptionCase{"negative days", {"d-5"}, "d-5"},
+                    RefusedOptionCase{"days with more after them", {"d7x"}, "d7x"},
+                    RefusedOptionCase{"D alone", {"D"}, "D"},
+                    RefusedOptionCase{"D and a word", {"Dtoday"}, "Dtoday"},
+                    RefusedOptionCase{"D with a short date", {"D98/12/1"}, "D98/12/1"},
+                    RefusedOptionCase{"D with month 13", {"D98/13/01"}, "D98/13/01"},
+                    RefusedOptionCase{"D with day 0", {"D98/12/00"}, "D98/12/00"},
+                    RefusedOptionCase{"a file name as a third argument", {"B.LOG"}, "B.LOG"}),
+    ageoff_test::caseName<RefusedOptionCase>);
 
 TEST(AgeoffPaths, TemporaryFileReplacesTheExtensionOfTheNameOnly) {
   EXPECT_EQ(ageoff::temporaryPathFor("MES00.LOG"), "MES00.TMP");

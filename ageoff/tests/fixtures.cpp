@@ -69,6 +69,81 @@ std::string plainArchived(const std::string& message) {
   return message.substr(0, message.size() - kTerminator.size()) + kCrLf;
 }
 
+std::string compactMessage(int number, const std::string& date) {
+  return padded(number, 5, ' ') + " ABC01234  " + date + " 10:00 title\r\n" + "c body " +
+         std::to_string(number) + "\r\n";
+}
+
+namespace {
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool isCapital(char c) {
+  return c >= 'A' && c <= 'Z';
+}
+
+bool allOf(const std::string& line, std::size_t from, std::size_t to, bool (*test)(char)) {
+  for (std::size_t i = from; i < to; ++i) {
+    if (!test(line[i]))
+      return false;
+  }
+  return true;
+}
+
+// "CCC  [CC/CC/CC CC:CC]  EEECCCCC": the fixed columns of an H header.
+bool looksLikeHHeader(const std::string& line) {
+  return line.size() >= 31 && allOf(line, 0, 3, isDigit) && line.compare(3, 3, "  [") == 0 &&
+         line[20] == ']' && allOf(line, 23, 26, isCapital) && allOf(line, 26, 31, isDigit);
+}
+
+// "DC J" and sixteen bytes, two spaces, three capitals, then a digit or ">".
+bool looksLikeMHeader(const std::string& line) {
+  return line.size() >= 26 && (line[0] == ' ' || isDigit(line[0])) && isDigit(line[1]) &&
+         line[2] == ' ' && line.compare(20, 2, "  ") == 0 && allOf(line, 22, 25, isCapital) &&
+         (isDigit(line[25]) || line[25] == '>');
+}
+
+bool looksLikeCompactHeader(const std::string& line) {
+  return line.size() >= 19 && isDigit(line[4]) && line[5] == ' ' && allOf(line, 6, 9, isCapital) &&
+         allOf(line, 9, 14, isDigit) && line[18] == '/';
+}
+
+bool looksLikeMessageStart(const std::string& line) {
+  return (!line.empty() && isDigit(line[0])) || looksLikeHHeader(line) || looksLikeMHeader(line) ||
+         looksLikeCompactHeader(line);
+}
+
+}  // namespace
+
+std::map<std::string, std::size_t> messageStartsIn(const std::vector<std::string>& files) {
+  std::map<std::string, std::size_t> starts;
+  for (const std::string& file : files) {
+    std::size_t at = 0;
+    while (at < file.size()) {
+      std::size_t end = file.find('\n', at);
+      std::string line = file.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      while (!line.empty() && (line.back() == '\r' || line.back() == '\x1a')) line.pop_back();
+      // A rewritten H log ends with the closing prompt "HP>", right after a last line that had
+      // no line end.
+      if (line.size() > 3 && line.ends_with("HP>"))
+        line.resize(line.size() - 3);
+      if (looksLikeMessageStart(line))
+        ++starts[line];
+      at = end == std::string::npos ? file.size() : end + 1;
+    }
+  }
+  return starts;
+}
+
+void expectNoMessageLost(const std::vector<std::string>& before,
+                         const std::vector<std::string>& after, const std::string& where) {
+  std::map<std::string, std::size_t> kept = messageStartsIn(after);
+  for (const auto& [line, count] : messageStartsIn(before))
+    EXPECT_GE(kept[line], count) << where << ": a message lost: " << line;
+}
+
 std::int64_t dayNumberOf(int year, int month, int day) {
   return static_cast<std::int64_t>(year) * 365 + kDaysBefore[static_cast<std::size_t>(month)] +
          day - 1;
@@ -107,6 +182,10 @@ AgeResult runAger(const testsupport::TempDir& dir, const std::string& log,
   result.log = testsupport::readFile(dir.file("MES00.LOG"));
   result.archiveExists = testsupport::fileExists(dir.file("MES00.ALL"));
   result.archive = testsupport::readFile(dir.file("MES00.ALL"));
+  std::string where = "ageoff MES00.LOG MES00.ALL";
+  for (const std::string& option : options) where += " " + option;
+  expectNoMessageLost({log, archive == nullptr ? std::string() : *archive},
+                      {result.log, result.archive}, where);
   return result;
 }
 

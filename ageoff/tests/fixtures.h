@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,19 @@ std::string plainMessage(const std::string& key, const std::string& date,
 // What the archive receives for such a message: the terminator turned into a blank line.
 std::string plainArchived(const std::string& message);
 
+// A message of logfold's compact layout, which the ager does not age: the number right-aligned
+// in columns 0-4, the sender at 6-13, the date with its "/" at column 18, one body line.
+std::string compactMessage(int number, const std::string& date);
+
+// The message starts in the text of one file, as this test sees them, independently of the
+// program: H and M headers, compact headers and plain start lines (a digit first), each with
+// its line end and an end-of-file mark taken off, and how often each occurs.
+std::map<std::string, std::size_t> messageStartsIn(const std::vector<std::string>& files);
+// Every message start of the files before a run is in the files after it, as often at least:
+// no message ended in neither the log nor the archive.
+void expectNoMessageLost(const std::vector<std::string>& before,
+                         const std::vector<std::string>& after, const std::string& where);
+
 // The day number of a date in the ager's calendar, and back to its YY/MM/DD text.
 std::int64_t dayNumberOf(int year, int month, int day);
 std::string dateText(std::int64_t dayNumber);
@@ -66,7 +80,8 @@ struct AgeResult {
 };
 
 // Writes MES00.LOG (and MES00.ALL when archive is given) into dir, runs the ager with
-// MES00.LOG MES00.ALL and options in dir, and reads both files back.
+// MES00.LOG MES00.ALL and options in dir, and reads both files back. Every message start of
+// the files before is afterwards in the log or the archive (expectNoMessageLost).
 AgeResult runAger(const testsupport::TempDir& dir, const std::string& log,
                   const std::vector<std::string>& options, const std::string* archive = nullptr);
 

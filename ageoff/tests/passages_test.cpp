@@ -1,14 +1,17 @@
 // Marked passages of plain messages saved to ".NPB" files beside the archive.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixtures.h"
+#include "support/file_checks.h"
 #include "support/program_runner.h"
 
 namespace {
@@ -86,9 +89,13 @@ INSTANTIATE_TEST_SUITE_P(
                         withBody("124", "two" + kEnd + "rest\r\n"),
                     {{"1123.NPB", "one\r\n" + kTerminator + "two"}}},
         PassageCase{
-            "a second block of the same name is skipped",
+            "a second block of the same name goes to the next free name",
             withBody("123", kStart + "first" + kEnd + "\r\n" + kStart + "second" + kEnd + "\r\n"),
-            {{"1123.NPB", "first"}}},
+            {{"1123.NPB", "first"}, {"1123-2.NPB", "second"}}},
+        PassageCase{"the same passage of a message captured twice is saved once",
+                    withBody("123", kStart + "same" + kEnd + "\r\n") +
+                        withBody("123", kStart + "same" + kEnd + "\r\n"),
+                    {{"1123.NPB", "same"}}},
         PassageCase{"a block still open at the end of the log is closed",
                     withBody("123", kStart + "open\r\nto the end\r\n"),
                     {{"1123.NPB", "open\r\nto the end\r\n" + kTerminator}}},
@@ -121,14 +128,130 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"11\x82\xa0.NPB", "j"}}}),
     ageoff_test::caseName<PassageCase>);
 
-TEST(AgeoffPassageFiles, AnExistingFileIsLeftAlone) {
+struct ExistingNamesCase {
+  const char* name;
+  // Files there already: their text, "->" and a link's target, or "|" for a FIFO.
+  std::map<std::string, std::string> before;
+  std::string savedAs;  // empty: the passage is there already
+};
+
+// Test output names a row by its description.
+void PrintTo(const ExistingNamesCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class AgeoffPassageNames : public testing::TestWithParam<ExistingNamesCase> {};
+
+// Whatever has a passage's name already is left exactly as it was, and the passage goes to the
+// next free name made from it, unless one of its names holds exactly its text.
+TEST_P(AgeoffPassageNames, AnExistingNameIsNeverOverwritten) {
+  const ExistingNamesCase& c = GetParam();
   testsupport::TempDir dir;
-  testsupport::writeFile(dir.file("1123.NPB"), "keep me");
-  std::int64_t before = testsupport::modificationTimeNs(dir.file("1123.NPB"));
+  std::set<std::string> expectedNames = {"MES00.LOG"};
+  for (const auto& [name, content] : c.before) {
+    expectedNames.insert(name);
+    if (content.starts_with("->"))
+      std::filesystem::create_symlink(content.substr(2), dir.file(name));
+    else if (content == "|")
+      checks::makeFifo(dir.file(name));
+    else
+      testsupport::writeFile(dir.file(name), content);
+  }
   AgeResult result = runAger(dir, withBody("123", kStart + "new" + kEnd + "\r\n"), {"D98/12/01"});
-  EXPECT_EQ(result.run.status, 0);
-  EXPECT_EQ(testsupport::readFile(dir.file("1123.NPB")), "keep me");
-  EXPECT_EQ(testsupport::modificationTimeNs(dir.file("1123.NPB")), before);
+  EXPECT_EQ(result.run.status, 0) << c.name << ": " << result.run.err;
+  EXPECT_EQ(result.run.err, "") << c.name;
+  for (const auto& [name, content] : c.before) {
+    if (content.starts_with("->"))
+      EXPECT_EQ(std::filesystem::read_symlink(dir.file(name)).string(), content.substr(2))
+          << c.name;
+    else if (content == "|")
+      EXPECT_TRUE(std::filesystem::is_fifo(dir.file(name))) << c.name;
+    else
+      EXPECT_EQ(testsupport::readFile(dir.file(name)), content) << c.name << ": " << name;
+  }
+  if (!c.savedAs.empty()) {
+    expectedNames.insert(c.savedAs);
+    EXPECT_EQ(testsupport::readFile(dir.file(c.savedAs)), "new") << c.name;
+  }
+  EXPECT_EQ(filesIn(dir.path()), expectedNames) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AgeoffPassageNames,
+    testing::Values(
+        ExistingNamesCase{"a file of another passage", {{"1123.NPB", "keep me"}}, "1123-2.NPB"},
+        ExistingNamesCase{"two files of other passages",
+                          {{"1123.NPB", "keep me"}, {"1123-2.NPB", "and me"}},
+                          "1123-3.NPB"},
+        ExistingNamesCase{"a link to nothing", {{"1123.NPB", "->MISSING"}}, "1123-2.NPB"},
+        ExistingNamesCase{"a link to the log", {{"1123.NPB", "->MES00.LOG"}}, "1123-2.NPB"},
+        ExistingNamesCase{"a FIFO, which is never waited for", {{"1123.NPB", "|"}}, "1123-2.NPB"},
+        ExistingNamesCase{
+            "a FIFO and a file of the passage", {{"1123.NPB", "|"}, {"1123-2.NPB", "new"}}, ""},
+        ExistingNamesCase{"the passage itself", {{"1123.NPB", "new"}}, ""},
+        ExistingNamesCase{"the passage itself under a further name",
+                          {{"1123.NPB", "other"}, {"1123-2.NPB", "new"}},
+                          ""},
+        ExistingNamesCase{
+            "a longer text that begins with the passage", {{"1123.NPB", "newer"}}, "1123-2.NPB"}),
+    ageoff_test::caseName<ExistingNamesCase>);
+
+// Two logs of one directory with the same message keys, aged into archives side by side: the
+// passages of both are kept, and each run ends as it would; aging them again saves nothing new.
+TEST(AgeoffPassageFiles, TwoLogsWithTheSameKeysKeepBothPassages) {
+  testsupport::TempDir dir;
+  auto logOf = [](const std::string& text) {
+    return plainStart("123") + plainDateLine("01", "98/11/01") + kStart + text + kEnd + "\r\n" +
+           kTerminator + withBody("124", "kept\r\n");
+  };
+  testsupport::RunOptions options;
+  options.workingDirectory = dir.path();
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string log : {"MES00", "MES01"}) {
+      std::string before = logOf("from " + log);
+      testsupport::writeFile(dir.file(log + ".LOG"), before);
+      auto run = testsupport::runProgram(testsupport::programPath("ageoff"),
+                                         {log + ".LOG", log + ".ALL", "D98/12/01"}, options);
+      EXPECT_EQ(run.status, 0) << log << ": " << run.err;
+      EXPECT_EQ(run.err, "") << log;
+      EXPECT_EQ(testsupport::readFile(dir.file(log + ".LOG")), kCrLf + withBody("124", "kept\r\n"));
+      expectNoMessageLost({before},
+                          {testsupport::readFile(dir.file(log + ".LOG")),
+                           testsupport::readFile(dir.file(log + ".ALL"))},
+                          log);
+      std::remove(dir.file(log + ".ALL").c_str());
+    }
+  }
+  EXPECT_EQ(testsupport::readFile(dir.file("1123.NPB")), "from MES00");
+  EXPECT_EQ(testsupport::readFile(dir.file("1123-2.NPB")), "from MES01");
+  EXPECT_EQ(filesIn(dir.path()),
+            (std::set<std::string>{"MES00.LOG", "MES01.LOG", "1123.NPB", "1123-2.NPB"}));
+}
+
+// A passage that cannot be saved at all (the archive's directory is missing, or is a file)
+// stops the run before anything moves, and says so.
+TEST(AgeoffPassageFiles, APassageThatCannotBeSavedIsSaid) {
+  testsupport::TempDir dir;
+  testsupport::writeFile(dir.file("plain"), "a file");
+  const std::string log = plainStart("123") + plainDateLine("01", "98/11/01") + kStart + "text" +
+                          kEnd + "\r\n" + kTerminator + withBody("124", "kept\r\n");
+  for (const auto& [archive, reason] :
+       {std::pair<std::string, std::string>{"missing/MES00.ALL", "No such file or directory"},
+        std::pair<std::string, std::string>{"plain/MES00.ALL", "Not a directory"}}) {
+    testsupport::writeFile(dir.file("MES00.LOG"), log);
+    testsupport::RunOptions options;
+    options.workingDirectory = dir.path();
+    auto run = testsupport::runProgram(testsupport::programPath("ageoff"),
+                                       {"MES00.LOG", archive, "D98/12/01"}, options);
+    std::string passage = archive.substr(0, archive.find('/')) + "/1123.NPB";
+    EXPECT_EQ(run.status, 2) << archive;
+    EXPECT_EQ(run.out, kWriteErrorPrefix + passage + "\r\n") << archive;
+    EXPECT_EQ(run.err, "ageoff: " + passage + ": the marked passage could not be saved (" + reason +
+                           "); nothing moved, the log and the archive are as they were\r\n")
+        << archive;
+    EXPECT_EQ(testsupport::readFile(dir.file("MES00.LOG")), log) << archive;
+  }
+  EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"MES00.LOG", "plain"}));
 }
 
 TEST(AgeoffPassageFiles, GoBesideTheArchiveAndComeFromMovedAndKeptMessages) {

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "ageoff/layout_survey.h"
 #include "fixtures.h"
 
 namespace {
@@ -114,6 +115,30 @@ TEST(AgeoffPlain, StartIsADigitAndEndIsExactlyTheTerminator) {
   EXPECT_FALSE(ageoff::isPlainEnd(bytes(" \x08\n")));
   EXPECT_FALSE(ageoff::isPlainEnd(bytes(" \x08")));
   EXPECT_FALSE(ageoff::isPlainEnd(bytes(" \x08\r\n ")));
+}
+
+// The recognisers that only the layout check uses: logfold's compact header and the date line
+// of a plain message.
+TEST(AgeoffSurveyRecognisers, CompactHeaderColumns) {
+  const std::string header = ageoff_test::compactMessage(100, "98/11/01");
+  EXPECT_TRUE(ageoff::isCompactHeader(bytes(header)));
+  EXPECT_TRUE(ageoff::isCompactHeader(bytes(ageoff_test::compactMessage(99999, "11/01"))));
+  EXPECT_TRUE(ageoff::isCompactHeader(bytes(ageoff_test::compactMessage(7, "98/11/01"))));
+  EXPECT_FALSE(ageoff::isCompactHeader(bytes("    0" + header.substr(5))));
+  EXPECT_FALSE(ageoff::isCompactHeader(bytes("     " + header.substr(5))));
+  EXPECT_FALSE(ageoff::isCompactHeader(bytes(" 1 00" + header.substr(5))));
+  EXPECT_FALSE(ageoff::isCompactHeader(bytes("  100 ABCD1234  98/11/01")));
+  EXPECT_FALSE(ageoff::isCompactHeader(bytes("  100 ABC012345 98/11/01")));
+  EXPECT_FALSE(ageoff::isCompactHeader(bytes("  100 ABC01234  98-11-01")));
+  EXPECT_FALSE(ageoff::isCompactHeader(bytes(header.substr(0, 18))));
+}
+
+TEST(AgeoffSurveyRecognisers, PlainDateLineColumns) {
+  EXPECT_TRUE(ageoff::isPlainDateLine(bytes(ageoff_test::plainDateLine("01", "98/11/01"))));
+  EXPECT_TRUE(ageoff::isPlainDateLine(bytes(" 01     8/ 1/ 1  9:05  12345")));
+  EXPECT_FALSE(ageoff::isPlainDateLine(bytes(" 01    98/11/01")));
+  EXPECT_FALSE(ageoff::isPlainDateLine(bytes(" 01    98-11-01 10:00")));
+  EXPECT_FALSE(ageoff::isPlainDateLine(bytes("body line of a message\r\n")));
 }
 
 }  // namespace
