@@ -1,6 +1,7 @@
 # A thin layer over CMake. `make` builds, `make test` builds and runs every test,
 # `make sanitize` runs the same tests built with AddressSanitizer and UBSan,
-# `make fuzz` builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS.
+# `make fuzz` builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS,
+# `make windows` cross-builds the deliverables for 32- and 64-bit Windows with MinGW-w64.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
@@ -52,6 +53,22 @@ demo:
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 	bash tools/demo/run_demo.sh $(RELEASE_BUILD)/bin build/demo
+
+# Windows builds (no tests): build-windows/i686 and build-windows/x86_64, each with the five
+# programs, the host tabulo.exe and tabulo32.dll in bin/, linked statically, and
+# README-windows.txt; the export table and the imports of every file are checked.
+WINDOWS_BUILD ?= build-windows
+WINDOWS_ARCHES ?= i686 x86_64
+
+.PHONY: windows
+windows:
+	@set -e; for arch in $(WINDOWS_ARCHES); do \
+	  cmake -S . -B $(WINDOWS_BUILD)/$$arch -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-$$arch.cmake \
+	    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF -DWERROR=ON $(CMAKE_FLAGS); \
+	  cmake --build $(WINDOWS_BUILD)/$$arch -j $(JOBS); \
+	  bash tools/windows/check_exports.sh $$arch $(WINDOWS_BUILD)/$$arch/bin; \
+	  cp tools/windows/README-windows.txt $(WINDOWS_BUILD)/$$arch/; \
+	done
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -8,6 +8,7 @@
 #include "logfold/messages.h"
 #include "logfold/rewrite_guards.h"
 #include "logfold/shift_jis.h"
+#include "platform/paths.h"
 #include "platform/system.h"
 
 namespace {
@@ -241,8 +242,8 @@ int guardConfiguration(platform::GuardedFile& config, const std::string& configP
 // facility makes unique to the run beside the file's real location.
 std::string backupStem(const std::string& configPath) {
   std::string backup = backupFilePath(configPath);
-  std::size_t slash = backup.rfind('/');
-  return slash == std::string::npos ? backup : backup.substr(slash + 1);
+  std::size_t separator = platform::lastSystemSeparator(backup);
+  return separator == std::string::npos ? backup : backup.substr(separator + 1);
 }
 
 // Builds the new configuration beside the old one and gives it the file's name. 0, or -1

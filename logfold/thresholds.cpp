@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "logfold/shift_jis.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -99,8 +100,9 @@ int kindOfPosition(int position) {
 
 }  // namespace
 
+// "-" begins a switch; on Windows "/" too.
 int parseSwitch(std::string_view text) {
-  if (charAt(text, 0) != '-')
+  if (!platform::beginsSwitch(static_cast<char>(charAt(text, 0))))
     return kNoSwitch;
   int value = 0;
   switch (upper(charAt(text, 1))) {

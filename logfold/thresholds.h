@@ -24,8 +24,9 @@ inline constexpr int kNoSwitch = -1;
 inline constexpr int kUnknownSwitch = -2;
 inline constexpr int kSortSwitch = 32;
 
-// The value of a switch argument: -1 when it does not begin with "-", -2 when its letter is
-// none of W, R, L, S; else the value built from the letter and its modifiers.
+// The value of a switch argument: -1 when it does not begin with "-" (on Windows "-" or "/"),
+// -2 when its letter is none of W, R, L, S; else the value built from the letter and its
+// modifiers.
 int parseSwitch(std::string_view text);
 
 // Parses the item at offset start of text. position is the number of items taken so far plus

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/filesystem.h"
+#include "platform/paths.h"
 #include "tabulo32/decimal.h"
 #include "tabulo32/messages.h"
 
@@ -57,10 +58,18 @@ bool namesAnInput(const platform::GuardedFile& output, std::span<const std::stri
   return false;
 }
 
+// Whether a path ends with a separator (it then names a directory, not a file); a trail byte
+// 0x5C of a double-byte character on Windows is no separator.
+bool endsWithSeparator(std::string_view path) {
+  std::size_t separator = platform::lastSystemSeparator(path);
+  return separator != std::string_view::npos && separator + 1 == path.size();
+}
+
 // Whether a missing output can come into being: it has a name, in a directory that exists.
 bool canBeCreated(const platform::GuardedFile& output) {
   const std::string& path = output.realPath;
-  return !path.empty() && path.back() != '/' && platform::isDirectory(platform::directoryOf(path));
+  return !path.empty() && !endsWithSeparator(path) &&
+         platform::isDirectory(platform::directoryOf(path));
 }
 
 }  // namespace

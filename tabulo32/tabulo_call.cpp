@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/paths.h"
 #include "platform/safe_rewrite.h"
 #include "tabulo32/command_string.h"
 #include "tabulo32/conversions.h"
@@ -84,9 +85,9 @@ int writeOutput(unsigned char type, LibraryState& state, CallFiles& files, platf
 
 // The name the work file is made from: the output's own file name.
 std::string_view fileNameOf(const std::string& path) {
-  std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? std::string_view(path)
-                                    : std::string_view(path).substr(slash + 1);
+  std::size_t separator = platform::lastSystemSeparator(path);
+  return separator == std::string::npos ? std::string_view(path)
+                                        : std::string_view(path).substr(separator + 1);
 }
 
 // Writes the output aside and gives it the output's name; on failure the output stays as it

@@ -2,14 +2,16 @@
 #include "command_line.h"
 
 #include "header_index.h"
+#include "platform/paths.h"
 
 namespace threadix {
 
 namespace {
 
-// Only "-" begins a switch: an argument that begins with "/" is an absolute path.
+// "-" begins a switch; on Windows "/" too (elsewhere an argument beginning with "/" is an
+// absolute path).
 bool isSwitch(std::string_view argument) {
-  return !argument.empty() && argument.front() == '-';
+  return !argument.empty() && platform::beginsSwitch(argument.front());
 }
 
 void takeSwitchLetters(std::string_view argument, CommandLine& line) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "messages.h"
+#include "platform/paths.h"
 
 namespace threadix {
 
@@ -14,8 +15,8 @@ using platform::GuardError;
 
 // The file name without its directory: the stem of the work file's name.
 std::string fileNameOf(const std::string& path) {
-  std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  std::size_t separator = platform::lastSystemSeparator(path);
+  return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
 bool guardOne(platform::GuardedFile& guard, const std::string& path) {

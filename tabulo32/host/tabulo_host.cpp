@@ -5,6 +5,11 @@
 // Descriptors 0, 1 and 2 are made sure of first: a file the library opens must never take the
 // number of standard error, or a message would land in it.
 //
+// On Windows it finds the library as the real host does, with LoadLibrary and
+// GetProcAddress("TABULO"): tabulo32.dll from the program's own directory (never one that
+// the current directory happens to hold). A library that cannot be loaded, or has no TABULO,
+// ends the run with status 1 before any call.
+//
 // An argument beginning with "--" is a long option of this program, not a command string: no
 // command string of the library begins so. --help and --version are answered and any other is
 // refused before the first call, so that no call runs, opens or creates anything. The library
@@ -17,9 +22,45 @@
 #include "platform/system.h"
 #include "tabulo32/tabulo32.h"
 
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <string>
+
+#include "platform/filesystem.h"
+#endif
+
 namespace {
 
 constexpr int kUsageStatus = 2;
+constexpr int kNoLibraryStatus = 1;
+
+using TabuloEntry = int(TABULO_CALL*)(const char*);
+
+#if defined(_WIN32)
+// The library stays loaded until the program ends, so that settings carry over between calls.
+TabuloEntry loadTabulo() {
+  std::string program = platform::ownExecutablePath();
+  std::string path = program.empty() ? std::string("tabulo32.dll")
+                                     : platform::directoryOf(program) + "\\tabulo32.dll";
+  HMODULE library = ::LoadLibraryA(path.c_str());
+  if (library == nullptr) {
+    (void)platform::writeStandardError("tabulo: tabulo32.dll cannot be loaded\r\n");
+    return nullptr;
+  }
+  FARPROC entry = ::GetProcAddress(library, "TABULO");
+  if (entry == nullptr) {
+    (void)platform::writeStandardError("tabulo: tabulo32.dll has no entry TABULO\r\n");
+    return nullptr;
+  }
+  return reinterpret_cast<TabuloEntry>(reinterpret_cast<void*>(entry));
+}
+#else
+TabuloEntry loadTabulo() {
+  return &TABULO;
+}
+#endif
 
 // The synopsis of the manual page: answered to --help, and the usage on standard error when
 // a long option is refused.
@@ -30,9 +71,9 @@ constexpr std::string_view kSynopsis =
 
 constexpr platform::ProgramDescription kProgram = {"tabulo", "1.0", kSynopsis};
 
-int runCommandStrings(std::span<char*> commandStrings) {
+int runCommandStrings(TabuloEntry tabulo, std::span<char*> commandStrings) {
   for (char* commandString : commandStrings) {
-    int code = TABULO(commandString);
+    int code = tabulo(commandString);
     if (code != 0)
       return code;
   }
@@ -52,5 +93,8 @@ int main(int argc, char** argv) {
     (void)platform::writeStandardError("usage: tabulo \"COMMAND STRING\"...\n");
     return kUsageStatus;
   }
-  return runCommandStrings(commandStrings);
+  TabuloEntry tabulo = loadTabulo();
+  if (tabulo == nullptr)
+    return kNoLibraryStatus;
+  return runCommandStrings(tabulo, commandStrings);
 }

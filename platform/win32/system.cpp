@@ -1,0 +1,61 @@
+// Windows implementation of the system queries: GetLocalTime, GetModuleFileName, the
+// environment and the standard streams.
+#include "platform/system.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/win32/windows_handles.h"
+
+namespace platform {
+
+void ensureStandardDescriptors() {
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+    if (win32::handleOf(descriptor) != INVALID_HANDLE_VALUE)
+      continue;
+    // The null device takes the missing stream's place.
+    int opened = ::_open("NUL", (descriptor == 0 ? _O_RDONLY : _O_WRONLY) | _O_BINARY);
+    if (opened < 0)
+      continue;
+    if (opened != descriptor) {
+      ::_dup2(opened, descriptor);
+      ::_close(opened);
+    }
+  }
+}
+
+CalendarDate today() {
+  SYSTEMTIME local{};
+  ::GetLocalTime(&local);
+  return {local.wYear, local.wMonth, local.wDay};
+}
+
+std::string ownExecutablePath() {
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    DWORD length = ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0)
+      return {};
+    if (length < buffer.size())
+      return std::string(buffer.data(), length);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+bool writeStandardOutput(std::string_view bytes) {
+  return File::borrow(1).writeAll(bytes);
+}
+bool writeStandardError(std::string_view bytes) {
+  return File::borrow(2).writeAll(bytes);
+}
+
+}  // namespace platform
