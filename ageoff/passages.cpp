@@ -7,20 +7,38 @@
 #include <vector>
 
 #include "platform/filesystem.h"
+#include "platform/paths.h"
 #include "platform/safe_rewrite.h"
 
 namespace ageoff {
 
 namespace {
 
-bool isUnsafeNameByte(unsigned char byte) {
-  return byte < 0x20 || byte == 0x7f || byte == '/' || byte == '\\';
+// Bytes that would leave the archive's directory or put a control byte into a name; on
+// Windows also the bytes no file name may hold there (":" would name a stream of another
+// file).
+bool isUnsafeNameByte(unsigned char byte, platform::PathRules rules) {
+  if (byte < 0x20 || byte == 0x7f || byte == '/' || byte == '\\')
+    return true;
+  return rules == platform::PathRules::windows &&
+         std::string_view(":*?\"<>|").find(static_cast<char>(byte)) != std::string_view::npos;
 }
 
-std::string safeKeyText(const MessageKey& key) {
+// Whether the text ends in a lead byte without its trail byte (a key cut inside a double-byte
+// character, on Windows): that byte would pair with the "." of ".NPB".
+bool endsInsideACharacter(std::string_view text, platform::PathRules rules) {
+  std::size_t last = 0;
+  for (std::size_t at = 0; at < text.size(); at += platform::characterLength(text, at, rules))
+    last = at;
+  return !text.empty() && last + 1 == text.size() &&
+         platform::beginsDoubleByteCharacter(static_cast<unsigned char>(text[last]), rules);
+}
+
+std::string safeKeyText(const MessageKey& key, platform::PathRules rules) {
   std::string text(reinterpret_cast<const char*>(key.bytes.data()), key.length);
+  bool cutCharacter = endsInsideACharacter(text, rules);
   for (char& byte : text) {
-    if (isUnsafeNameByte(static_cast<unsigned char>(byte)))
+    if (isUnsafeNameByte(static_cast<unsigned char>(byte), rules))
       byte = kNameReplacement;
   }
   // Any run of two or more dots goes, so that no part of a name can read as "..", also not
@@ -31,7 +49,7 @@ std::string safeKeyText(const MessageKey& key) {
       text[i + 1] = kNameReplacement;
     }
   }
-  if (!text.empty() && text.back() == '.')
+  if (!text.empty() && (text.back() == '.' || cutCharacter))
     text.back() = kNameReplacement;
   return text;
 }
@@ -130,9 +148,10 @@ void closePassage(PassageState& state) {
 
 }  // namespace
 
-std::string passageFileName(std::int64_t blockNumber, const MessageKey& key) {
+std::string passageFileName(std::int64_t blockNumber, const MessageKey& key,
+                            platform::PathRules rules) {
   std::int64_t number = ((blockNumber % 256) + 256) % 256;
-  return std::to_string(number) + safeKeyText(key) + std::string(kPassageExtension);
+  return std::to_string(number) + safeKeyText(key, rules) + std::string(kPassageExtension);
 }
 
 std::string passageCopyPath(const std::string& firstPath, int copy) {

@@ -3,8 +3,8 @@
 // A passage runs from ESC "&6A" to ESC "&6@" and may span lines and messages. Its file is
 // named by the block number of its message, the message key and ".NPB". The key comes from
 // the log, so bytes that could leave the archive's directory or put control bytes into a
-// name ("/", "\", "..", a dot that would meet the one of ".NPB", NUL and other control bytes)
-// are replaced by "_".
+// name ("/", "\", "..", a dot that would meet the one of ".NPB", NUL and other control bytes;
+// on Windows also the bytes no name may hold there) are replaced by "_".
 //
 // An existing file is never changed, and no passage is dropped: when the name is taken (two
 // logs of one directory with the same message keys, two passages of one message), the passage
@@ -20,6 +20,7 @@
 #include "ageoff/line.h"
 #include "ageoff/log_reader.h"
 #include "platform/file.h"
+#include "platform/paths.h"
 
 namespace ageoff {
 
@@ -45,8 +46,11 @@ struct PassageState {
 };
 
 // The file name (without directory) of a passage: block number modulo 256 in decimal, the
-// key with unsafe bytes replaced, ".NPB".
-std::string passageFileName(std::int64_t blockNumber, const MessageKey& key);
+// key with unsafe bytes replaced, ".NPB". Under the Windows rules the bytes no Windows name
+// may hold (: * ? " < > |) are unsafe too, and so is a lead byte that ends the key without its
+// trail byte.
+std::string passageFileName(std::int64_t blockNumber, const MessageKey& key,
+                            platform::PathRules rules = platform::kPathRules);
 
 // The name of copy k of a passage (k from 2): "-k" before the ".NPB" of its own name
 // (arc/1009.NPB gives arc/1009-2.NPB); copy 1 is the name itself.

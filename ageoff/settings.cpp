@@ -98,10 +98,10 @@ bool readOptions(std::span<const std::string_view> options, std::int64_t today,
   return true;
 }
 
-std::string temporaryPathFor(const std::string& logPath) {
-  std::string::size_type slash = logPath.rfind('/');
-  std::string::size_type nameStart = slash == std::string::npos ? 0 : slash + 1;
-  std::string::size_type dot = logPath.rfind('.');
+std::string temporaryPathFor(const std::string& logPath, platform::PathRules rules) {
+  std::size_t nameStart = platform::fileNameStart(logPath, rules);
+  std::size_t dot = platform::lastCharacterBefore(logPath, logPath.size(), rules,
+                                                  [](char byte) { return byte == '.'; });
   std::string path = dot != std::string::npos && dot >= nameStart ? logPath.substr(0, dot) + ".TMP"
                                                                   : logPath + ".TMP";
   if (path == logPath)
@@ -109,15 +109,12 @@ std::string temporaryPathFor(const std::string& logPath) {
   return path;
 }
 
-std::string workFileStemFor(const std::string& logPath) {
-  std::string path = temporaryPathFor(logPath);
-  std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+std::string workFileStemFor(const std::string& logPath, platform::PathRules rules) {
+  return std::string(platform::fileNamePart(temporaryPathFor(logPath, rules), rules));
 }
 
-std::string archiveDirectoryOf(const std::string& archivePath) {
-  std::string::size_type slash = archivePath.rfind('/');
-  return slash == std::string::npos ? std::string() : archivePath.substr(0, slash + 1);
+std::string archiveDirectoryOf(const std::string& archivePath, platform::PathRules rules) {
+  return std::string(platform::directoryPrefix(archivePath, rules));
 }
 
 }  // namespace ageoff

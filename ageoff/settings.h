@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/paths.h"
+
 namespace ageoff {
 
 enum class Layout { plain, h, m };
@@ -35,17 +37,25 @@ inline constexpr std::int64_t kDefaultDays = 30;
 bool readOptions(std::span<const std::string_view> options, std::int64_t today,
                  RunSettings& settings, std::string_view& refused);
 
+// The paths below are split by the path rules of the system (rules; tests pass either set):
+// at "/" on POSIX; at "\", ":" (a drive letter "C:" included) and "/" on Windows, where the
+// trail byte 0x5C of a double-byte Shift-JIS character is no separator.
+
 // The work file of the rewrite: the log's file name with its extension (from its last ".")
 // replaced by ".TMP", or ".TMP" appended when the name has no "."; a log that is itself
 // named *.TMP gets ".TMP" appended to its whole name.
-std::string temporaryPathFor(const std::string& logPath);
+std::string temporaryPathFor(const std::string& logPath,
+                             platform::PathRules rules = platform::kPathRules);
 
 // The file name part of the log's temporary path (MES00.TMP for logs/MES00.LOG): the stem of
 // the work files of the rewrite, which lie in the directory of the log's real file.
-std::string workFileStemFor(const std::string& logPath);
+std::string workFileStemFor(const std::string& logPath,
+                            platform::PathRules rules = platform::kPathRules);
 
-// The directory of the archive as the start of a path: up to and including its last "/";
-// empty (the current directory) when it has none.
-std::string archiveDirectoryOf(const std::string& archivePath);
+// The directory of the archive as the start of a path: up to and including its last
+// separator ("C:" of C:MES00.ALL on Windows, so that the passage files go beside the archive
+// on its drive); empty (the current directory) when it has none.
+std::string archiveDirectoryOf(const std::string& archivePath,
+                               platform::PathRules rules = platform::kPathRules);
 
 }  // namespace ageoff

@@ -1,14 +1,16 @@
 // Writing the output list.
 #include "markmove/output_list.h"
 
+#include "platform/paths.h"
+
 namespace markmove {
 
 namespace {
 
-// The file name without its directory: the stem of the work file's name.
+// The file name without its directory (after its last "/"; on Windows "\", ":" or "/", never
+// the trail byte of a double-byte character): the stem of the work file's name.
 std::string fileNameOf(const std::string& path) {
-  std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return std::string(platform::fileNamePart(path));
 }
 
 }  // namespace

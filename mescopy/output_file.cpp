@@ -1,6 +1,8 @@
 // Guarding, opening, completing and abandoning the New MES File.
 #include "mescopy/output_file.h"
 
+#include "platform/paths.h"
+
 namespace mescopy {
 
 namespace {
@@ -13,10 +15,10 @@ void attachWriter(OutputFile& output, platform::File& file) {
   output.writer = std::make_unique<platform::BufferedWriter>(file, kWriteBuffer);
 }
 
-// The file name without its directory: the stem of the work file's name.
+// The file name without its directory (after its last "/"; on Windows "\", ":" or "/", never
+// the trail byte of a double-byte character): the stem of the work file's name.
 std::string fileNameOf(const std::string& path) {
-  std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return std::string(platform::fileNamePart(path));
 }
 
 GuardError finishAppended(OutputFile& output) {

@@ -219,4 +219,65 @@ TEST(AgeoffPaths, ArchiveDirectoryIsUpToTheLastSlash) {
   EXPECT_EQ(ageoff::archiveDirectoryOf("back\\slash.ALL"), "");
 }
 
+// The same paths by the Windows rules, which hold on Windows and are checked here on any
+// system: "\", ":" (a drive letter) and "/" separate, and the trail byte 0x5C of a double-byte
+// character (0x95 0x5C, a directory named after that kanji) is no separator.
+struct WindowsPathCase {
+  const char* name;
+  std::string path;
+  std::string temporaryPath;     // of the path as a log
+  std::string workFileStem;      // of the path as a log
+  std::string archiveDirectory;  // of the path as an archive
+};
+
+class AgeoffWindowsPaths : public testing::TestWithParam<WindowsPathCase> {};
+
+TEST_P(AgeoffWindowsPaths, SplitAtBackslashColonAndSlashButNeverAtATrailByte) {
+  const WindowsPathCase& c = GetParam();
+  constexpr platform::PathRules kWindows = platform::PathRules::windows;
+  EXPECT_EQ(ageoff::temporaryPathFor(c.path, kWindows), c.temporaryPath);
+  EXPECT_EQ(ageoff::workFileStemFor(c.path, kWindows), c.workFileStem);
+  EXPECT_EQ(ageoff::archiveDirectoryOf(c.path, kWindows), c.archiveDirectory);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AgeoffWindowsPaths,
+    testing::Values(
+        WindowsPathCase{"a name alone", "MES00.LOG", "MES00.TMP", "MES00.TMP", ""},
+        WindowsPathCase{"a full path", "C:\\HOST\\FORUM\\MES00.LOG", "C:\\HOST\\FORUM\\MES00.TMP",
+                        "MES00.TMP", "C:\\HOST\\FORUM\\"},
+        WindowsPathCase{"a drive and a name", "A:MES00.ALL", "A:MES00.TMP", "MES00.TMP", "A:"},
+        WindowsPathCase{"the root of the drive", "\\MES00.ALL", "\\MES00.TMP", "MES00.TMP", "\\"},
+        WindowsPathCase{"slashes as the system takes them", "C:/HOST/MES00.ALL",
+                        "C:/HOST/MES00.TMP", "MES00.TMP", "C:/HOST/"},
+        WindowsPathCase{"a dot in a directory", "my.logs\\MES00", "my.logs\\MES00.TMP", "MES00.TMP",
+                        "my.logs\\"},
+        WindowsPathCase{"a dot in the directory of the drive", "C:my.logs\\OLD.TMP",
+                        "C:my.logs\\OLD.TMP.TMP", "OLD.TMP.TMP", "C:my.logs\\"},
+        WindowsPathCase{"a directory named by a kanji with trail byte 5C", "\x95\x5C\\MES00.ALL",
+                        "\x95\x5C\\MES00.TMP", "MES00.TMP", "\x95\x5C\\"},
+        WindowsPathCase{"a name that begins with that kanji",
+                        "ARC\\\x95\x5C"
+                        "MES00.ALL",
+                        "ARC\\\x95\x5C"
+                        "MES00.TMP",
+                        "\x95\x5C"
+                        "MES00.TMP",
+                        "ARC\\"},
+        WindowsPathCase{"that kanji alone, without an extension", "\x95\x5C", "\x95\x5C.TMP",
+                        "\x95\x5C.TMP", ""}),
+    ageoff_test::caseName<WindowsPathCase>);
+
+// By the POSIX rules only "/" separates; "\" and ":" are bytes of a name.
+TEST(AgeoffPaths, PosixPathsSplitAtSlashAlone) {
+  constexpr platform::PathRules kPosix = platform::PathRules::posix;
+  EXPECT_EQ(ageoff::temporaryPathFor("C:\\logs.d\\MES00", kPosix), "C:\\logs.TMP");
+  EXPECT_EQ(ageoff::workFileStemFor("C:\\HOST\\MES00.LOG", kPosix), "C:\\HOST\\MES00.TMP");
+  EXPECT_EQ(ageoff::archiveDirectoryOf("C:\\HOST\\MES00.ALL", kPosix), "");
+  EXPECT_EQ(ageoff::archiveDirectoryOf("A:MES00.ALL", kPosix), "");
+  EXPECT_EQ(ageoff::archiveDirectoryOf("\x95/MES00.ALL", kPosix), "\x95/");
+  EXPECT_EQ(ageoff::archiveDirectoryOf("\x95\x5C/MES00.ALL", kPosix), "\x95\x5C/");
+  EXPECT_EQ(ageoff::workFileStemFor("\x95\x5C/MES00.LOG", kPosix), "MES00.TMP");
+}
+
 }  // namespace

@@ -1,4 +1,6 @@
 // Marked passages of plain messages saved to ".NPB" files beside the archive.
+#include "ageoff/passages.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "ageoff/log_reader.h"
 #include "fixtures.h"
 #include "support/file_checks.h"
 #include "support/program_runner.h"
@@ -272,5 +275,75 @@ TEST(AgeoffPassageFiles, GoBesideTheArchiveAndComeFromMovedAndKeptMessages) {
   EXPECT_EQ(testsupport::readFile(dir.file("MES00.LOG")), kCrLf + kept);
   EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"MES00.LOG", "arc"}));
 }
+
+// A log and its archive in a directory named by the kanji 0x95 0x5C: the passages go beside the
+// archive, in that directory, and nothing lands in the directory the run started in.
+TEST(AgeoffPassageFiles, GoBesideAnArchiveInADirectoryWithAJapaneseName) {
+  testsupport::TempDir dir;
+  const std::string kanji = "\x95\x5C";
+  std::filesystem::create_directory(dir.file(kanji));
+  std::string moved = plainStart("123") + plainDateLine("01", "98/11/01") + kStart + "old" + kEnd +
+                      "\r\n" + kTerminator;
+  std::string kept = withBody("124", kStart + "new" + kEnd + "\r\n", "02");
+  testsupport::writeFile(dir.file(kanji + "/MES00.LOG"), moved + kept);
+  testsupport::RunOptions options;
+  options.workingDirectory = dir.path();
+  auto run =
+      testsupport::runProgram(testsupport::programPath("ageoff"),
+                              {kanji + "/MES00.LOG", kanji + "/MES00.ALL", "D98/12/01"}, options);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(filesIn(dir.file(kanji)),
+            (std::set<std::string>{"MES00.LOG", "MES00.ALL", "1123.NPB", "2124.NPB"}));
+  EXPECT_EQ(testsupport::readFile(dir.file(kanji + "/1123.NPB")), "old");
+  EXPECT_EQ(testsupport::readFile(dir.file(kanji + "/2124.NPB")), "new");
+  EXPECT_EQ(testsupport::readFile(dir.file(kanji + "/MES00.ALL")), plainArchived(moved));
+  EXPECT_EQ(testsupport::readFile(dir.file(kanji + "/MES00.LOG")), kCrLf + kept);
+  EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{kanji}));
+}
+
+struct PassageNameCase {
+  const char* name;
+  std::string key;
+  std::string windows;  // the passage's file name (block 01) by the Windows rules
+  std::string posix;    // and by the POSIX rules
+};
+
+void PrintTo(const PassageNameCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class AgeoffPassageNameRules : public testing::TestWithParam<PassageNameCase> {};
+
+// On Windows a key byte that no name may hold there is replaced too (":" would put the passage
+// into a stream of another file), and so is a lead byte that ends the key without its trail byte
+// (it would take the "." of ".NPB"). By the POSIX rules those bytes stay as they are.
+TEST_P(AgeoffPassageNameRules, KeepOnlyBytesANameMayHold) {
+  const PassageNameCase& c = GetParam();
+  ageoff::MessageKey key;
+  ASSERT_LE(c.key.size(), key.bytes.size());
+  for (std::size_t i = 0; i < c.key.size(); ++i)
+    key.bytes[i] = static_cast<unsigned char>(c.key[i]);
+  key.length = c.key.size();
+  EXPECT_EQ(ageoff::passageFileName(1, key, platform::PathRules::windows), c.windows);
+  EXPECT_EQ(ageoff::passageFileName(1, key, platform::PathRules::posix), c.posix);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AgeoffPassageNameRules,
+    testing::Values(
+        PassageNameCase{"a plain key", "12345", "112345.NPB", "112345.NPB"},
+        PassageNameCase{"a time", "12:34", "112_34.NPB", "112:34.NPB"},
+        PassageNameCase{"wildcards and redirections", "1*?<>", "11____.NPB", "11*?<>.NPB"},
+        PassageNameCase{"a quote and a bar", "1\"|23", "11__23.NPB", "11\"|23.NPB"},
+        PassageNameCase{"two whole kanji", "1\x82\xa0\x82\xa2", "11\x82\xa0\x82\xa2.NPB",
+                        "11\x82\xa0\x82\xa2.NPB"},
+        PassageNameCase{"a kanji cut after its lead byte", "12\x82\xa0\x82", "112\x82\xa0_.NPB",
+                        "112\x82\xa0\x82.NPB"},
+        PassageNameCase{"a half-width katakana and a cut kanji", "123\xB1\x82", "1123\xB1_.NPB",
+                        "1123\xB1\x82.NPB"},
+        // A byte 0x5C goes everywhere, also as a trail byte: under another code page it is a
+        // "\".
+        PassageNameCase{"a kanji with trail byte 5C", "1\x95\x5C", "11\x95_.NPB", "11\x95_.NPB"}),
+    ageoff_test::caseName<PassageNameCase>);
 
 }  // namespace

@@ -164,6 +164,20 @@ TEST(MarkmoveOutputs, ALinkedOutputIsWrittenWhereItPointsAndTheLinkStays) {
   EXPECT_EQ(checks::workFilesIn(f.dir.file("real")), std::vector<std::string>{});
 }
 
+// An output list in a directory named by the kanji 0x95 0x5C, whose second byte is the code
+// of "\": it is replaced there, through a work file beside it, and nothing is left anywhere.
+TEST(MarkmoveOutputs, AnOutputInADirectoryWithAJapaneseNameIsReplacedThere) {
+  Files f;
+  const std::string kanji = f.dir.file("\x95\x5C");
+  std::filesystem::create_directory(kanji);
+  std::string out = kanji + "/MARKED.TXT";
+  writeFile(out, "old\r\n");
+  ASSERT_EQ(markmove(f.args(out)).status, 0);
+  EXPECT_EQ(readFile(out), kMarked);
+  EXPECT_EQ(checks::namesIn(kanji), std::vector<std::string>{"MARKED.TXT"});
+  EXPECT_EQ(checks::workFilesIn(f.dir.path()), std::vector<std::string>{});
+}
+
 TEST(MarkmoveOutputs, APrivateListStaysPrivate) {
   Files f;
   std::filesystem::permissions(

@@ -208,6 +208,20 @@ TEST(MescopyOutputs, ALinkedOutputIsWrittenWhereItPointsAndTheLinkStays) {
   EXPECT_EQ(checks::workFilesIn(f.dir.file("real")), std::vector<std::string>{});
 }
 
+// A New MES File in a directory named by the kanji 0x95 0x5C, whose second byte is the code
+// of "\": -DN replaces it there, through a work file beside it, and nothing is left anywhere.
+TEST(MescopyOutputs, AnOutputInADirectoryWithAJapaneseNameIsReplacedThere) {
+  Files f;
+  const std::string kanji = f.dir.file("\x95\x5C");
+  std::filesystem::create_directory(kanji);
+  std::string out = kanji + "/NEW.LOG";
+  writeFile(out, "old\r\n");
+  ASSERT_EQ(mescopy({"-DN", f.title, f.mes, out}).status, 0);
+  EXPECT_EQ(readFile(out), kPreamble + messages(f.log, {0, 2, 3}));
+  EXPECT_EQ(checks::namesIn(kanji), std::vector<std::string>{"NEW.LOG"});
+  EXPECT_EQ(checks::workFilesIn(f.dir.path()), std::vector<std::string>{});
+}
+
 TEST(MescopyOutputs, APrivateFileStaysPrivate) {
   for (const char* switchText : {"-DN", "-CN"}) {
     Files f(" D C");
