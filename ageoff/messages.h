@@ -43,14 +43,22 @@ inline constexpr std::string_view kSameFileErrorText =
 
 inline constexpr std::string_view kProgramName = "ageoff";
 inline constexpr std::string_view kVersion = "1.0";
-// The synopsis of the manual page: the answer to --help, and the usage on standard error when
-// an argument is refused.
+// The answer to --help: the synopsis of the manual page, a line about each option and an
+// example; also the usage on standard error when an argument is refused.
 inline constexpr std::string_view kSynopsis =
     "usage: ageoff log archive [option ...]\n"
     "       ageoff --help | --version\n"
-    "options: H (H layout), M (M layout), neither (plain layout);\n"
-    "         dDAYS (default d30), DYY/MM/DD (count the days from that date);\n"
-    "         a number of messages to keep (default 300; 0 moves every message)\n";
+    "  moves the oldest messages of log to the end of archive and keeps the newer\n"
+    "options:\n"
+    "  H              the log has the H layout (default: the plain layout)\n"
+    "  M              the log has the M layout\n"
+    "  d<days>        move the messages older than so many days (default d30;\n"
+    "                 ageoff d30 is logfold T31)\n"
+    "  DYY/MM/DD      count the days back from that date, not today (sets d0)\n"
+    "  <count>        keep at most so many messages (default 300; 0 moves all)\n"
+    "  --help         this text\n"
+    "  --version      the program's name and version\n"
+    "example: ageoff MES00.LOG MES00.ALL d30 300\n";
 inline constexpr std::string_view kNotAnOptionReason =
     "not an option (H, M, d and a number of days, D and a date YY/MM/DD, or a number of "
     "messages to keep); nothing moved";

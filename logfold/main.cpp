@@ -11,7 +11,8 @@
 
 namespace {
 
-// The command lines of the manual page.
+// The answer to --help: the command lines of the manual page, a line about each switch and
+// threshold item, and an example. A refused long option shows it too, on standard error.
 constexpr std::string_view kSynopsis =
     "usage: logfold log\n"
     "       logfold log archive [item ...]\n"
@@ -19,7 +20,27 @@ constexpr std::string_view kSynopsis =
     "       logfold directory -L[SGD]\n"
     "       logfold log -W[D] [value ...]\n"
     "       logfold log -R[D]\n"
-    "       logfold --help | --version\n";
+    "       logfold --help | --version\n"
+    "  log            print the log's summary: first and last message, count, bytes\n"
+    "  log archive    move the oldest messages of log to the end of archive, by the\n"
+    "                 items given, else by the configuration file (LOGFOLD_CFG)\n"
+    "items:\n"
+    "  S<bytes>       keep at most so many bytes in the log (S100K, S1.5M)\n"
+    "  C<count>       keep at most so many messages\n"
+    "  T<days>        move the messages dated T days ago or earlier (T31: older\n"
+    "                 than 30 days, as ageoff d30)\n"
+    "  N<number>      move the messages numbered below N\n"
+    "  D              drop the selected messages instead of archiving them\n"
+    "  B              the log holds its newest messages first\n"
+    "switches:\n"
+    "  -S             sort the log by message number, each number once\n"
+    "  -L[SGD]        list the directory's files; G: the stems of its *.LOG files,\n"
+    "                 D: its subdirectories; S: sorted\n"
+    "  -W, -WD        write the configuration entry of log (D: of its directory)\n"
+    "  -R, -RD        print the configuration entry of log (D: of its directory)\n"
+    "  --help         this text\n"
+    "  --version      the program's name and version\n"
+    "example: logfold MES00.LOG MES00.ALL S100K C300 T31\n";
 
 constexpr platform::ProgramDescription kLogfold = {"logfold", "0.40", kSynopsis};
 

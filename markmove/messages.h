@@ -28,12 +28,19 @@ enum class Message {
   OutputIsSource,
 };
 
-// The answers to --help and --version.
+// The answer to --help: the synopsis, a line about each switch and argument, and an example.
 inline constexpr std::string_view kSynopsis =
     "usage: markmove -M|-R SourceList SourceData TargetList [OutputList]\n"
-    "  Carries the marks of a thread list (SourceList, with its data file SourceData)\n"
-    "  over to TargetList: -M a header list (mark in column 8), -R a list with its\n"
-    "  mark in column 0. Without OutputList the list goes to standard output.\n";
+    "       markmove --help | --version\n"
+    "  carries the marks of a thread list over to another list of its messages\n"
+    "  -M             TargetList is a header list (mark in column 8)\n"
+    "  -R             TargetList has its mark in column 0\n"
+    "  SourceList     the marked thread list\n"
+    "  SourceData     the data file threadix wrote with it\n"
+    "  OutputList     the marked copy of TargetList; without it, standard output\n"
+    "  --help         this text\n"
+    "  --version      the program's name and version\n"
+    "example: markmove -M MES00.THR MES00.THD MES00.LST MARKED.LST\n";
 inline constexpr platform::ProgramDescription kProgramDescription = {"markmove", "1.0", kSynopsis};
 
 // Writes "markmove: <text>" and CR LF on standard error; `detail` is a file name or a line

@@ -32,15 +32,21 @@ inline constexpr int kStatusCantStart = 3;
 // Reading an input or writing the New MES File failed during the run.
 inline constexpr int kStatusInputOutput = 4;
 
-// The answers to --help and --version (status 0); any other long option is refused with
-// status 2.
+// The answer to --help (status 0): the synopsis, a line about each letter and argument, and an
+// example; any other long option is refused with it and status 2.
 inline constexpr std::string_view kSynopsis =
     "usage: mescopy -XY TitleFile MESFile [NewMESFile [DataFile]]\n"
-    "  X: C appends the messages marked C to NewMESFile,\n"
-    "     D writes MESFile without the messages marked D to NewMESFile\n"
-    "  Y: N TitleFile is a header list; T a thread list with its DataFile;\n"
-    "     C a thread list, and each marked message takes its replies along\n"
-    "  Without NewMESFile the output goes to standard output.\n";
+    "       mescopy --help | --version\n"
+    "  X: C           append the messages marked C to NewMESFile (again each run)\n"
+    "     D           write MESFile without the messages marked D to NewMESFile\n"
+    "  Y: N           TitleFile is a header list (mark in column 8)\n"
+    "     T           TitleFile is a thread list (mark in column 0), with DataFile\n"
+    "     C           like T, and each marked message takes its replies along\n"
+    "  NewMESFile     the output; without it, standard output\n"
+    "  DataFile       the data file threadix wrote with the thread list (T and C)\n"
+    "  --help         this text\n"
+    "  --version      the program's name and version\n"
+    "example: mescopy -CC MES00.THR MES00.LOG SAVED.LOG MES00.THD\n";
 inline constexpr platform::ProgramDescription kProgramDescription = {"mescopy", "1.0", kSynopsis};
 
 // Writes the message and its line end (CR LF) on standard error.

@@ -22,9 +22,17 @@ using namespace ageoff_test;
 const std::string kSynopsis =
     "usage: ageoff log archive [option ...]\r\n"
     "       ageoff --help | --version\r\n"
-    "options: H (H layout), M (M layout), neither (plain layout);\r\n"
-    "         dDAYS (default d30), DYY/MM/DD (count the days from that date);\r\n"
-    "         a number of messages to keep (default 300; 0 moves every message)\r\n";
+    "  moves the oldest messages of log to the end of archive and keeps the newer\r\n"
+    "options:\r\n"
+    "  H              the log has the H layout (default: the plain layout)\r\n"
+    "  M              the log has the M layout\r\n"
+    "  d<days>        move the messages older than so many days (default d30;\r\n"
+    "                 ageoff d30 is logfold T31)\r\n"
+    "  DYY/MM/DD      count the days back from that date, not today (sets d0)\r\n"
+    "  <count>        keep at most so many messages (default 300; 0 moves all)\r\n"
+    "  --help         this text\r\n"
+    "  --version      the program's name and version\r\n"
+    "example: ageoff MES00.LOG MES00.ALL d30 300\r\n";
 
 std::string notAnOption(const std::string& argument) {
   return "ageoff: " + argument +

@@ -45,7 +45,27 @@ const std::string kUsage =
     "       logfold directory -L[SGD]\r\n"
     "       logfold log -W[D] [value ...]\r\n"
     "       logfold log -R[D]\r\n"
-    "       logfold --help | --version\r\n";
+    "       logfold --help | --version\r\n"
+    "  log            print the log's summary: first and last message, count, bytes\r\n"
+    "  log archive    move the oldest messages of log to the end of archive, by the\r\n"
+    "                 items given, else by the configuration file (LOGFOLD_CFG)\r\n"
+    "items:\r\n"
+    "  S<bytes>       keep at most so many bytes in the log (S100K, S1.5M)\r\n"
+    "  C<count>       keep at most so many messages\r\n"
+    "  T<days>        move the messages dated T days ago or earlier (T31: older\r\n"
+    "                 than 30 days, as ageoff d30)\r\n"
+    "  N<number>      move the messages numbered below N\r\n"
+    "  D              drop the selected messages instead of archiving them\r\n"
+    "  B              the log holds its newest messages first\r\n"
+    "switches:\r\n"
+    "  -S             sort the log by message number, each number once\r\n"
+    "  -L[SGD]        list the directory's files; G: the stems of its *.LOG files,\r\n"
+    "                 D: its subdirectories; S: sorted\r\n"
+    "  -W, -WD        write the configuration entry of log (D: of its directory)\r\n"
+    "  -R, -RD        print the configuration entry of log (D: of its directory)\r\n"
+    "  --help         this text\r\n"
+    "  --version      the program's name and version\r\n"
+    "example: logfold MES00.LOG MES00.ALL S100K C300 T31\r\n";
 
 // An argument beginning with "--", wherever it stands, is answered or refused before any file
 // is opened: the log (here a FIFO, which a run that opened it would wait on or refuse), the

@@ -410,9 +410,16 @@ TEST(MarkmoveFittingLists, EveryLineUpToTheTargetsLastMayBeNamed) {
 
 const std::string kSynopsis =
     "usage: markmove -M|-R SourceList SourceData TargetList [OutputList]\r\n"
-    "  Carries the marks of a thread list (SourceList, with its data file SourceData)\r\n"
-    "  over to TargetList: -M a header list (mark in column 8), -R a list with its\r\n"
-    "  mark in column 0. Without OutputList the list goes to standard output.\r\n";
+    "       markmove --help | --version\r\n"
+    "  carries the marks of a thread list over to another list of its messages\r\n"
+    "  -M             TargetList is a header list (mark in column 8)\r\n"
+    "  -R             TargetList has its mark in column 0\r\n"
+    "  SourceList     the marked thread list\r\n"
+    "  SourceData     the data file threadix wrote with it\r\n"
+    "  OutputList     the marked copy of TargetList; without it, standard output\r\n"
+    "  --help         this text\r\n"
+    "  --version      the program's name and version\r\n"
+    "example: markmove -M MES00.THR MES00.THD MES00.LST MARKED.LST\r\n";
 
 struct LongOptionCase {
   const char* name;

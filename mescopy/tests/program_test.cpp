@@ -407,11 +407,17 @@ TEST(MescopyFailures, AMissingArgumentPrintsTheUsage) {
 
 const std::string kSynopsis =
     "usage: mescopy -XY TitleFile MESFile [NewMESFile [DataFile]]\r\n"
-    "  X: C appends the messages marked C to NewMESFile,\r\n"
-    "     D writes MESFile without the messages marked D to NewMESFile\r\n"
-    "  Y: N TitleFile is a header list; T a thread list with its DataFile;\r\n"
-    "     C a thread list, and each marked message takes its replies along\r\n"
-    "  Without NewMESFile the output goes to standard output.\r\n";
+    "       mescopy --help | --version\r\n"
+    "  X: C           append the messages marked C to NewMESFile (again each run)\r\n"
+    "     D           write MESFile without the messages marked D to NewMESFile\r\n"
+    "  Y: N           TitleFile is a header list (mark in column 8)\r\n"
+    "     T           TitleFile is a thread list (mark in column 0), with DataFile\r\n"
+    "     C           like T, and each marked message takes its replies along\r\n"
+    "  NewMESFile     the output; without it, standard output\r\n"
+    "  DataFile       the data file threadix wrote with the thread list (T and C)\r\n"
+    "  --help         this text\r\n"
+    "  --version      the program's name and version\r\n"
+    "example: mescopy -CC MES00.THR MES00.LOG SAVED.LOG MES00.THD\r\n";
 
 struct LongOptionCase {
   const char* name;

@@ -62,12 +62,31 @@ TabuloEntry loadTabulo() {
 }
 #endif
 
-// The synopsis of the manual page: answered to --help, and the usage on standard error when
-// a long option is refused.
+// The answer to --help: the synopsis of the manual page, a line about each option of a
+// command string, and an example; also the usage on standard error when a long option is
+// refused.
 constexpr std::string_view kSynopsis =
     "usage: tabulo \"command string\"...\n"
     "       tabulo --help | --version\n"
-    "  each argument is one command string, such as \"-tm -IMES00.LOG -OMES00.LST\"\n";
+    "  each argument is one command string, one call of TABULO; settings carry over\n"
+    "  -Tm            header list of a plain-layout log (the default type)\n"
+    "  -Th            header list of an H-layout log\n"
+    "  -Ta            insert terminator lines\n"
+    "  -Td            remove terminator lines\n"
+    "  -Ti[code]      reply template quoting the message at -F (-Ti62 quotes with >)\n"
+    "  -Tp            scramble the input; the same -U again unscrambles\n"
+    "  -I<file>       input file (the log)\n"
+    "  -O<file>       output file, created anew\n"
+    "  -S<n>          first message number\n"
+    "  -E<n>          last message number (-Th)\n"
+    "  -C<n>          count of messages (-Tm)\n"
+    "  -P<n>          a \"*\" in column 8 for the messages numbered above n (-Tm)\n"
+    "  -F<n>          byte offset of the message to quote (-Ti)\n"
+    "  -U<n>          seed of the scrambling (-Tp)\n"
+    "  -M             ignored\n"
+    "  --help         this text\n"
+    "  --version      the program's name and version\n"
+    "example: tabulo \"-tm -IMES00.LOG -OMES00.LST\"\n";
 
 constexpr platform::ProgramDescription kProgram = {"tabulo", "1.0", kSynopsis};
 

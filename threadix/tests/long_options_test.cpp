@@ -16,8 +16,16 @@ namespace {
 const std::string kSynopsis =
     "usage: threadix [-SM] headerlist threadlist datafile workfolder [threadnumber]\r\n"
     "       threadix --help | --version\r\n"
-    "  -S  keep the header list's order    -M  list the whole thread of threadnumber\r\n"
-    "  workfolder: where the work files go, given with its trailing \"/\"\r\n";
+    "  headerlist     the header list that tabulo wrote (MES00.LST)\r\n"
+    "  threadlist     written: the messages drawn as reply trees, mark in column 0\r\n"
+    "  datafile       written: byte range, list line and level of each message\r\n"
+    "  workfolder     where the work files go, with its trailing \"/\" (./ or /tmp/)\r\n"
+    "  threadnumber   list only this message and its replies (default: all threads)\r\n"
+    "  -S             keep the header list's order and repeated numbers (no sort)\r\n"
+    "  -M             with threadnumber: the whole thread, from its first message\r\n"
+    "  --help         this text\r\n"
+    "  --version      the program's name and version\r\n"
+    "example: threadix MES00.LST MES00.THR MES00.THD ./\r\n";
 
 const std::string kOldThreadList = "  a thread list the user marked\r\nC 00001 user text\r\n";
 const std::string kOldDataFile = "\r\n00000000 00000100 00000 000\r\n";

@@ -15,7 +15,25 @@ namespace {
 const std::string kSynopsis =
     "usage: tabulo \"command string\"...\r\n"
     "       tabulo --help | --version\r\n"
-    "  each argument is one command string, such as \"-tm -IMES00.LOG -OMES00.LST\"\r\n";
+    "  each argument is one command string, one call of TABULO; settings carry over\r\n"
+    "  -Tm            header list of a plain-layout log (the default type)\r\n"
+    "  -Th            header list of an H-layout log\r\n"
+    "  -Ta            insert terminator lines\r\n"
+    "  -Td            remove terminator lines\r\n"
+    "  -Ti[code]      reply template quoting the message at -F (-Ti62 quotes with >)\r\n"
+    "  -Tp            scramble the input; the same -U again unscrambles\r\n"
+    "  -I<file>       input file (the log)\r\n"
+    "  -O<file>       output file, created anew\r\n"
+    "  -S<n>          first message number\r\n"
+    "  -E<n>          last message number (-Th)\r\n"
+    "  -C<n>          count of messages (-Tm)\r\n"
+    "  -P<n>          a \"*\" in column 8 for the messages numbered above n (-Tm)\r\n"
+    "  -F<n>          byte offset of the message to quote (-Ti)\r\n"
+    "  -U<n>          seed of the scrambling (-Tp)\r\n"
+    "  -M             ignored\r\n"
+    "  --help         this text\r\n"
+    "  --version      the program's name and version\r\n"
+    "example: tabulo \"-tm -IMES00.LOG -OMES00.LST\"\r\n";
 
 const std::string kOldList = "a list the user marked\r\n";
 // A call that would replace LIST.TXT, and one that would fail in the library.
