@@ -1,7 +1,8 @@
 # A thin layer over CMake. `make` builds, `make test` builds and runs every test,
 # `make sanitize` runs the same tests built with AddressSanitizer and UBSan,
 # `make fuzz` builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS,
-# `make windows` cross-builds the deliverables for 32- and 64-bit Windows with MinGW-w64.
+# `make windows` cross-builds the deliverables for 32- and 64-bit Windows with MinGW-w64,
+# `make windows-test` runs the whole-program tests against them under Wine.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
@@ -69,6 +70,13 @@ windows:
 	  bash tools/windows/check_exports.sh $$arch $(WINDOWS_BUILD)/$$arch/bin; \
 	  cp tools/windows/README-windows.txt $(WINDOWS_BUILD)/$$arch/; \
 	done
+
+# The whole-program tests that carry over to Windows, run by the Linux test drivers of
+# $(BUILD) against both Windows builds under Wine (needs wine64 and wine32); not part of
+# `make test`.
+.PHONY: windows-test
+windows-test: windows build
+	bash tools/windows/run_windows_tests.sh $(BUILD) $(WINDOWS_BUILD)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -84,9 +85,58 @@ void collect(int outFd, int errFd, int inFd, const std::string& input, RunResult
   }
 }
 
+// Where the programs under test come from. Both variables unset: the Linux build's bin/.
+// BBSLOG_PROGRAM_DIR (e.g. build-windows/x86_64/bin) names a directory of Windows programs,
+// NAME.exe, which runProgram starts through BBSLOG_PROGRAM_RUNNER (e.g. /usr/lib/wine/wine64).
+// loggen only makes the tests' inputs, so it stays the Linux one.
+std::string environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+bool isWindowsProgram(const std::string& program) {
+  return program.size() > 4 && program.compare(program.size() - 4, 4, ".exe") == 0;
+}
+
+// Whether the argument is an absolute POSIX path: "/" and a directory of the root, then "/"
+// ("/tmp/x/MES00.LOG"); a switch such as "/cn" names no directory of the root.
+bool isAbsolutePosixPath(const std::string& arg) {
+  std::size_t second = arg.find('/', 1);
+  std::error_code ignored;
+  return !arg.empty() && arg[0] == '/' && second != std::string::npos && second > 1 &&
+         std::filesystem::is_directory(arg.substr(0, second), ignored);
+}
+
+// An absolute POSIX path as a Windows program takes it: Wine maps "/" to drive Z:, and on
+// Windows an argument beginning with "/" is a switch. Other arguments pass unchanged.
+std::string windowsArgument(const std::string& arg) {
+  if (!isAbsolutePosixPath(arg))
+    return arg;
+  std::string path = "Z:" + arg;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+// argv of the program: itself and its arguments, or, for a Windows program with a runner,
+// the runner, the program and its arguments in Windows form.
+std::vector<std::string> commandLine(const std::string& program,
+                                     const std::vector<std::string>& args) {
+  std::vector<std::string> line;
+  std::string runner = environmentValue("BBSLOG_PROGRAM_RUNNER");
+  bool throughRunner = !runner.empty() && isWindowsProgram(program);
+  if (throughRunner)
+    line.push_back(runner);
+  line.push_back(program);
+  for (const auto& arg : args) line.push_back(throughRunner ? windowsArgument(arg) : arg);
+  return line;
+}
+
 }  // namespace
 
 std::string programPath(const std::string& name) {
+  std::string windowsDirectory = environmentValue("BBSLOG_PROGRAM_DIR");
+  if (!windowsDirectory.empty() && name != "loggen")
+    return (std::filesystem::absolute(windowsDirectory) / (name + ".exe")).string();
   return std::string(BUILD_DIR) + "/bin/" + name;
 }
 
@@ -107,9 +157,9 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     throw std::runtime_error("pipe failed");
   }
   std::vector<std::string> environment = buildEnvironment(options);
+  std::vector<std::string> line = commandLine(program, args);
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  for (auto& arg : line) argv.push_back(arg.data());
   argv.push_back(nullptr);
   std::vector<char*> envp;
   for (auto& entry : environment) envp.push_back(entry.data());
@@ -125,7 +175,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) {
       ::_exit(126);
     }
-    ::execve(program.c_str(), argv.data(), envp.data());
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(inPipe[0]);

@@ -24,7 +24,9 @@ struct RunOptions {
   std::string standardInput;
 };
 
-// The path of a program built into build/bin, e.g. programPath("logfold").
+// The path of a program built into build/bin, e.g. programPath("logfold"). With
+// BBSLOG_PROGRAM_DIR set, the Windows program DIR/logfold.exe instead (loggen excepted), which
+// runProgram starts through BBSLOG_PROGRAM_RUNNER (Wine), absolute path arguments in Z:\ form.
 std::string programPath(const std::string& name);
 // The path of a helper program of the tests, built into build/tests.
 std::string testProgramPath(const std::string& name);
