@@ -30,23 +30,6 @@ int openFlags(OpenMode mode) {
 
 }  // namespace
 
-File::~File() {
-  close();
-}
-
-File::File(File&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)),
-      owned_(std::exchange(other.owned_, false)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    close();
-    descriptor_ = std::exchange(other.descriptor_, -1);
-    owned_ = std::exchange(other.owned_, false);
-  }
-  return *this;
-}
-
 bool File::open(const std::string& path, OpenMode mode) {
   close();
   int descriptor;
@@ -58,20 +41,6 @@ bool File::open(const std::string& path, OpenMode mode) {
   descriptor_ = descriptor;
   owned_ = true;
   return true;
-}
-
-File File::adopt(int descriptor) {
-  File file;
-  file.descriptor_ = descriptor;
-  file.owned_ = descriptor >= 0;
-  return file;
-}
-
-File File::borrow(int descriptor) {
-  File file;
-  file.descriptor_ = descriptor;
-  file.owned_ = false;
-  return file;
 }
 
 std::int64_t File::read(std::span<unsigned char> into) {
@@ -108,10 +77,6 @@ bool File::writeAll(std::span<const unsigned char> bytes) {
     done += static_cast<std::size_t>(put);
   }
   return true;
-}
-
-bool File::writeAll(std::string_view bytes) {
-  return writeAll(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
 }
 
 std::int64_t File::seek(std::int64_t offset, SeekFrom from) {

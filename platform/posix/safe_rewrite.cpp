@@ -18,6 +18,7 @@
 #include <ctime>
 
 #include "platform/filesystem.h"
+#include "platform/rewrite_common.h"
 #include "platform/system.h"
 
 namespace platform {
@@ -33,8 +34,6 @@ constexpr int kLinkDepth = 40;
 constexpr long kSwapGraceNanoseconds = 2'000'000;
 // A work file younger than this may belong to a run that has created it and not yet locked it.
 constexpr std::int64_t kStaleAfterSeconds = 10;
-constexpr std::string_view kWorkSuffix = ".work~";
-constexpr std::size_t kTagDigits = 16;
 
 // The leases this process holds, whether each was broken, and whether a break must wait. While
 // the run works, the signal handler gives a broken lease up at once, so the program that opened
@@ -349,15 +348,6 @@ std::string workTag() {
     tag += kHex[byte & 0x0F];
   }
   return tag;
-}
-
-bool isWorkFileName(std::string_view name) {
-  if (name.size() <= kWorkSuffix.size() + kTagDigits + 1 || !name.ends_with(kWorkSuffix))
-    return false;
-  std::string_view tag = name.substr(name.size() - kWorkSuffix.size() - kTagDigits, kTagDigits);
-  if (name[name.size() - kWorkSuffix.size() - kTagDigits - 1] != '.')
-    return false;
-  return tag.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 // Creates "<stem>.<tag>.work~" in directory, new and locked; the path, or empty with errno.
@@ -695,61 +685,7 @@ GuardError beginAppend(AppendSession& session, GuardedFile& target, std::int64_t
   session.file = File::adopt(descriptor);
   if (!sameInode(status, target.stamp))
     return GuardError::changed;
-  std::int64_t size = status.st_size;
-  if (writeAt < 0 || writeAt > size)
-    writeAt = size;
-  std::int64_t tail = size - writeAt;
-  if (tail > static_cast<std::int64_t>(session.overwritten.size())) {
-    session.systemError = EINVAL;
-    return GuardError::writeFailed;
-  }
-  session.writeAt = writeAt;
-  session.overwrittenCount = static_cast<std::size_t>(tail);
-  if (tail > 0 &&
-      ::pread(descriptor, session.overwritten.data(), session.overwrittenCount, writeAt) != tail) {
-    session.systemError = errno;
-    return GuardError::cannotOpen;
-  }
-  if (session.file.seek(writeAt, SeekFrom::Start) != writeAt) {
-    session.systemError = errno;
-    return GuardError::cannotOpen;
-  }
-  session.created = target.created;
-  session.active = true;
-  return GuardError::none;
-}
-
-GuardError finishAppend(AppendSession& session) {
-  if (!session.active || !session.file.sync()) {
-    session.systemError = errno;
-    return GuardError::writeFailed;
-  }
-  return GuardError::none;
-}
-
-GuardError cutBackAppend(AppendSession& session) {
-  if (!session.active)
-    return GuardError::none;
-  File& file = session.file;
-  bool restored = file.truncate(session.writeAt) &&
-                  file.seek(session.writeAt, SeekFrom::Start) == session.writeAt &&
-                  file.writeAll(std::span<const unsigned char>(session.overwritten.data(),
-                                                               session.overwrittenCount)) &&
-                  file.sync();
-  if (!restored)
-    session.systemError = errno;
-  session.active = false;
-  file.close();
-  return restored ? GuardError::none : GuardError::writeFailed;
-}
-
-GuardError closeAppend(AppendSession& session) {
-  session.active = false;
-  if (!session.file.close()) {
-    session.systemError = errno;
-    return GuardError::writeFailed;
-  }
-  return GuardError::none;
+  return placeAppend(session, status.st_size, writeAt, target.created);
 }
 
 GuardError createScratchFile(File& file, const std::string& directory) {

@@ -24,6 +24,7 @@
 
 #include "platform/filesystem.h"
 #include "platform/paths.h"
+#include "platform/rewrite_common.h"
 #include "platform/system.h"
 #include "platform/win32/windows_handles.h"
 
@@ -39,8 +40,6 @@ constexpr int kLockPollMilliseconds = 20;
 constexpr int kCreateAttempts = 16;
 // A work file younger than this may belong to a run that is still writing it.
 constexpr std::int64_t kStaleAfterSeconds = 10;
-constexpr std::string_view kWorkSuffix = ".work~";
-constexpr std::size_t kTagDigits = 16;
 // The locked byte: far beyond the end of any log.
 constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
 constexpr DWORD kLockOffsetLow = 0xFFFFFFF0;
@@ -62,10 +61,10 @@ bool informationOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& information) {
 FileStamp stampOf(const BY_HANDLE_FILE_INFORMATION& information) {
   FileStamp stamp;
   stamp.device = information.dwVolumeSerialNumber;
-  stamp.inode = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
-                information.nFileIndexLow;
-  stamp.size = (static_cast<std::int64_t>(information.nFileSizeHigh) << 32) |
-               information.nFileSizeLow;
+  stamp.inode =
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+  stamp.size =
+      (static_cast<std::int64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
   stamp.modifiedNs = nanosecondsOf(information.ftLastWriteTime);
   stamp.links = information.nNumberOfLinks;
   return stamp;
@@ -211,15 +210,6 @@ std::string workTag() {
   std::string tag;
   for (int shift = 60; shift >= 0; shift -= 4) tag += kHex[(mixed >> shift) & 0x0F];
   return tag;
-}
-
-bool isWorkFileName(std::string_view name) {
-  if (name.size() <= kWorkSuffix.size() + kTagDigits + 1 || !name.ends_with(kWorkSuffix))
-    return false;
-  std::string_view tag = name.substr(name.size() - kWorkSuffix.size() - kTagDigits, kTagDigits);
-  if (name[name.size() - kWorkSuffix.size() - kTagDigits - 1] != '.')
-    return false;
-  return tag.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 // Creates "<stem>.<tag>.work~" in directory, new; held open without FILE_SHARE_DELETE, so
@@ -413,8 +403,8 @@ GuardError removeGuardedFile(GuardedFile& guard) {
 
 GuardError beginAppend(AppendSession& session, GuardedFile& target, std::int64_t writeAt) {
   session = AppendSession{};
-  HANDLE handle = win32::openHandle(target.realPath, GENERIC_READ | GENERIC_WRITE, kShareAll,
-                                    OPEN_EXISTING);
+  HANDLE handle =
+      win32::openHandle(target.realPath, GENERIC_READ | GENERIC_WRITE, kShareAll, OPEN_EXISTING);
   int descriptor = handle == INVALID_HANDLE_VALUE ? -1 : win32::descriptorFor(handle, false);
   if (descriptor < 0) {
     session.systemError = errno;
@@ -428,70 +418,15 @@ GuardError beginAppend(AppendSession& session, GuardedFile& target, std::int64_t
   }
   if (!sameIdentity(stamp, target.stamp))
     return GuardError::changed;
-  std::int64_t size = stamp.size;
-  if (writeAt < 0 || writeAt > size)
-    writeAt = size;
-  std::int64_t tail = size - writeAt;
-  if (tail > static_cast<std::int64_t>(session.overwritten.size())) {
-    session.systemError = EINVAL;
-    return GuardError::writeFailed;
-  }
-  session.writeAt = writeAt;
-  session.overwrittenCount = static_cast<std::size_t>(tail);
-  if (tail > 0 && (session.file.seek(writeAt, SeekFrom::Start) != writeAt ||
-                   session.file.read(std::span(session.overwritten.data(),
-                                               session.overwrittenCount)) != tail)) {
-    session.systemError = errno;
-    return GuardError::cannotOpen;
-  }
-  if (session.file.seek(writeAt, SeekFrom::Start) != writeAt) {
-    session.systemError = errno;
-    return GuardError::cannotOpen;
-  }
-  session.created = target.created;
-  session.active = true;
-  return GuardError::none;
-}
-
-GuardError finishAppend(AppendSession& session) {
-  if (!session.active || !session.file.sync()) {
-    session.systemError = errno;
-    return GuardError::writeFailed;
-  }
-  return GuardError::none;
-}
-
-GuardError cutBackAppend(AppendSession& session) {
-  if (!session.active)
-    return GuardError::none;
-  File& file = session.file;
-  bool restored = file.truncate(session.writeAt) &&
-                  file.seek(session.writeAt, SeekFrom::Start) == session.writeAt &&
-                  file.writeAll(std::span<const unsigned char>(session.overwritten.data(),
-                                                               session.overwrittenCount)) &&
-                  file.sync();
-  if (!restored)
-    session.systemError = errno;
-  session.active = false;
-  file.close();
-  return restored ? GuardError::none : GuardError::writeFailed;
-}
-
-GuardError closeAppend(AppendSession& session) {
-  session.active = false;
-  if (!session.file.close()) {
-    session.systemError = errno;
-    return GuardError::writeFailed;
-  }
-  return GuardError::none;
+  return placeAppend(session, stamp.size, writeAt, target.created);
 }
 
 GuardError createScratchFile(File& file, const std::string& directory) {
   std::string folder = directory.empty() ? "." : directory;
   std::string path;
   // The system deletes the file when its last handle closes, however the run ends.
-  int descriptor = createWorkFile(folder, "scratch", path,
-                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE);
+  int descriptor =
+      createWorkFile(folder, "scratch", path, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE);
   if (descriptor < 0)
     return errno == ENOENT || errno == ENOTDIR ? GuardError::missing : GuardError::cannotOpen;
   file = File::adopt(descriptor);

@@ -1,0 +1,44 @@
+// What the file handle is on every system: ownership of its descriptor, moves, and the
+// string form of writeAll. The system calls are in posix/file.cpp and win32/file.cpp.
+#include "platform/file.h"
+
+#include <utility>
+
+namespace platform {
+
+File::~File() {
+  close();
+}
+
+File::File(File&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)),
+      owned_(std::exchange(other.owned_, false)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    descriptor_ = std::exchange(other.descriptor_, -1);
+    owned_ = std::exchange(other.owned_, false);
+  }
+  return *this;
+}
+
+File File::adopt(int descriptor) {
+  File file;
+  file.descriptor_ = descriptor;
+  file.owned_ = descriptor >= 0;
+  return file;
+}
+
+File File::borrow(int descriptor) {
+  File file;
+  file.descriptor_ = descriptor;
+  file.owned_ = false;
+  return file;
+}
+
+bool File::writeAll(std::string_view bytes) {
+  return writeAll(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+}
+
+}  // namespace platform
