@@ -1,6 +1,7 @@
 // Helpers of the tests of how the tools treat the files they write: the names in a directory,
 // FIFOs, modes and links, runs with the standard descriptors closed, runs killed in the middle
-// of their writes, and runs that must not hang.
+// of their writes, runs that must not hang, and what a directory holds (to show that a run
+// changed nothing).
 #pragma once
 
 #include <sys/stat.h>
@@ -8,9 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <map>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/program_runner.h"
@@ -118,6 +123,31 @@ inline std::size_t occurrences(const std::string& text, const std::string& needl
        at = text.find(needle, at + needle.size()))
     ++count;
   return count;
+}
+
+// What a directory holds: each name with its bytes and modification time, and the
+// directory's own modification time, which any created and removed name changes.
+struct DirectoryState {
+  std::map<std::string, std::pair<std::string, std::int64_t>> files;
+  std::int64_t directoryTime = 0;
+  bool operator==(const DirectoryState&) const = default;
+};
+
+// Shown when a test fails: the names, sizes and times.
+inline void PrintTo(const DirectoryState& state, std::ostream* out) {
+  for (const auto& [name, file] : state.files)
+    *out << name << " (" << file.first.size() << " bytes, " << file.second << ") ";
+  *out << "directory " << state.directoryTime;
+}
+
+inline DirectoryState stateOf(const std::string& directory) {
+  DirectoryState state;
+  for (const std::string& name : checks::namesIn(directory)) {
+    std::string path = directory + "/" + name;
+    state.files[name] = {testsupport::readFile(path), testsupport::modificationTimeNs(path)};
+  }
+  state.directoryTime = testsupport::modificationTimeNs(directory);
+  return state;
 }
 
 }  // namespace checks

@@ -13,6 +13,9 @@
 namespace threadix_test {
 namespace {
 
+using checks::DirectoryState;
+using checks::stateOf;
+
 const std::string kSynopsis =
     "usage: threadix [-SM] headerlist threadlist datafile workfolder [threadnumber]\r\n"
     "       threadix --help | --version\r\n"
@@ -29,31 +32,6 @@ const std::string kSynopsis =
 
 const std::string kOldThreadList = "  a thread list the user marked\r\nC 00001 user text\r\n";
 const std::string kOldDataFile = "\r\n00000000 00000100 00000 000\r\n";
-
-// What a directory holds: each name with its bytes and modification time, and the
-// directory's own modification time, which any created and removed name changes.
-struct DirectoryState {
-  std::map<std::string, std::pair<std::string, std::int64_t>> files;
-  std::int64_t directoryTime = 0;
-  bool operator==(const DirectoryState&) const = default;
-};
-
-// Shown when a test fails: the names, sizes and times.
-void PrintTo(const DirectoryState& state, std::ostream* out) {
-  for (const auto& [name, file] : state.files)
-    *out << name << " (" << file.first.size() << " bytes, " << file.second << ") ";
-  *out << "directory " << state.directoryTime;
-}
-
-DirectoryState stateOf(const std::string& directory) {
-  DirectoryState state;
-  for (const std::string& name : checks::namesIn(directory)) {
-    std::string path = directory + "/" + name;
-    state.files[name] = {testsupport::readFile(path), testsupport::modificationTimeNs(path)};
-  }
-  state.directoryTime = testsupport::modificationTimeNs(directory);
-  return state;
-}
 
 // A header list beside the outputs of an earlier run, the user's marks in the thread list.
 // The program runs in that directory and is given names relative to it, so that an argument

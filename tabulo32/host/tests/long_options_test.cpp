@@ -12,6 +12,9 @@
 
 namespace {
 
+using checks::DirectoryState;
+using checks::stateOf;
+
 const std::string kSynopsis =
     "usage: tabulo \"command string\"...\r\n"
     "       tabulo --help | --version\r\n"
@@ -39,31 +42,6 @@ const std::string kOldList = "a list the user marked\r\n";
 // A call that would replace LIST.TXT, and one that would fail in the library.
 const std::string kListCall = "-tm -IMES.LOG -OLIST.TXT";
 const std::string kFailingCall = "-tq -ONEW.TXT";
-
-// What a directory holds: each name with its bytes and modification time, and the
-// directory's own modification time, which any created and removed name changes.
-struct DirectoryState {
-  std::map<std::string, std::pair<std::string, std::int64_t>> files;
-  std::int64_t directoryTime = 0;
-  bool operator==(const DirectoryState&) const = default;
-};
-
-// Shown when a test fails: the names, sizes and times.
-void PrintTo(const DirectoryState& state, std::ostream* out) {
-  for (const auto& [name, file] : state.files)
-    *out << name << " (" << file.first.size() << " bytes, " << file.second << ") ";
-  *out << "directory " << state.directoryTime;
-}
-
-DirectoryState stateOf(const std::string& directory) {
-  DirectoryState state;
-  for (const std::string& name : checks::namesIn(directory)) {
-    std::string path = directory + "/" + name;
-    state.files[name] = {testsupport::readFile(path), testsupport::modificationTimeNs(path)};
-  }
-  state.directoryTime = testsupport::modificationTimeNs(directory);
-  return state;
-}
 
 // A log and the list of an earlier call, the user's marks in it. The host runs in that
 // directory, so that the command strings name files there.
