@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/system.h"
 
@@ -49,6 +50,12 @@ int answerLongOptions(std::span<const std::string_view> arguments,
     return kLongOptionRefused;
   }
   return kNoLongOption;
+}
+
+bool takeLongOption(std::vector<std::string_view>& arguments, std::string_view option) {
+  std::size_t before = arguments.size();
+  std::erase(arguments, option);
+  return arguments.size() != before;
 }
 
 }  // namespace platform

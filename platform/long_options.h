@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -26,5 +27,9 @@ inline constexpr int kNoLongOption = -1;
 // every console message of the suite.
 int answerLongOptions(std::span<const std::string_view> arguments,
                       const ProgramDescription& program);
+
+// Removes every argument equal to option (a long option the program itself handles, such as
+// "--dry-run") and tells whether there was one. Call it before answerLongOptions.
+bool takeLongOption(std::vector<std::string_view>& arguments, std::string_view option);
 
 }  // namespace platform
