@@ -57,6 +57,7 @@ filters=(
   "tabulo32_tests:*Tabulo32Command.*:*Tabulo32Host.*:*Tabulo32GeneratedLogs.*:*Tabulo32HList.*:*Tabulo32PlainList.*:*Tabulo32Output.*-$excluded"
   "ageoff_tests:*AgeoffAgingRuns.*:*AgeoffErrors.*:*AgeoffGenerated*:*AgeoffCommandLines.*:*AgeoffPassage*:*AgeoffNames.*:*AgeoffWorkFiles.*-$excluded"
   "road_tests:*"
+  "windows_only_tests:*"
   "mescopy_aged_road_tests:*"
   "mescopy_tests:*MescopyRoad.*:*MescopyAgedRoad.*:*MescopyOutputs.*:*MescopyPipeline.*:*MescopyAction*:*MescopyFailures.*:*MescopyHeaderList.*:*MescopyLargeSelections.*:*MescopyLongLines.*:*MescopyTextMode.*:*MescopyThreadList.*:*MescopyOpenFailures.*:*MescopySubtrees.*:*MescopyFittingLists.*-$excluded"
   "markmove_tests:*MarkmoveOutput*:*MarkmoveFailures.*:*MarkmoveFittingLists.*:*MarkmoveSourceData.*:*MarkmoveTargets.*:*MarkmoveWriteFailures.*:*MarkmoveTransfer.*-$excluded"
@@ -103,14 +104,35 @@ for arch in i686 x86_64; do
 done
 wait
 
+# Wine itself now and then fails a program's start or exit under load (seen: status 1 with no
+# output at all, and "Inconsistency detected by ld.so: dl-fini.c" with status 127 after the
+# program had done its work), about once in a few thousand starts. A driver's failed tests are
+# therefore run once more on their own; a test that fails twice fails the run, and every
+# rerun is reported with its first failure so that a real fault cannot hide behind it.
+failed_tests() {
+  sed -n 's/^\[  FAILED  \] \([^ ]*\) (.*/\1/p' "$1" | sort -u | paste -sd: -
+}
+
 failed=0
 for name in "${names[@]}"; do
   if [ "$(cat "$logs/$name.status")" = 0 ]; then
     echo "passed: $name ($(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?.*/\1/p' "$logs/$name.log") tests)"
-  else
-    echo "FAILED: $name"
-    cat "$logs/$name.log"
-    failed=1
+    continue
   fi
+  arch=${name%%-*}
+  driver=${name#*-}
+  again=$(failed_tests "$logs/$name.log")
+  if [ -n "$again" ]; then
+    mv "$logs/$name.log" "$logs/$name.first.log"
+    run_driver "$arch" "$driver" "$again"
+    if [ "$(cat "$logs/$name.status")" = 0 ]; then
+      echo "passed on the second try: $name ($again); the first failure was:"
+      cat "$logs/$name.first.log"
+      continue
+    fi
+  fi
+  echo "FAILED: $name"
+  cat "$logs/$name.log"
+  failed=1
 done
 exit $failed
