@@ -10,6 +10,9 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 20
 PREFIX ?= /usr/local
+# The -j for a cmake --build: none when make runs with -j itself (the recipe, marked "+",
+# hands its job server down), else $(JOBS).
+BUILD_JOBS = $$(case "$$MAKEFLAGS" in *jobserver*) ;; *) echo "-j $(JOBS)" ;; esac)
 
 .PHONY: all build test sanitize fuzz bench clean install
 
@@ -19,21 +22,21 @@ all: build
 
 build:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
+	+cmake --build $(BUILD) $(BUILD_JOBS)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 sanitize:
 	cmake -S . -B $(SANITIZE_BUILD) -DSANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
-	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	+cmake --build $(SANITIZE_BUILD) $(BUILD_JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 fuzz:
 	@command -v clang++ >/dev/null || { echo "make fuzz needs clang++"; exit 1; }
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DFUZZ=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	+cmake --build $(FUZZ_BUILD) $(BUILD_JOBS)
 	@set -e; for target in $(FUZZ_BUILD)/bin/fuzz/*; do \
 	  [ -x "$$target" ] || continue; \
 	  echo "fuzzing $$(basename $$target) for $(FUZZ_SECONDS) s"; \
@@ -45,14 +48,14 @@ fuzz:
 # Release build of the suite (no tests), then every benchmark and one table of their rows.
 bench:
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF $(CMAKE_FLAGS)
-	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+	+cmake --build $(RELEASE_BUILD) $(BUILD_JOBS)
 	bash bench/run_all.sh $(RELEASE_BUILD)
 
 # The road of one log through every tool, on a freshly generated log, in build/demo.
 .PHONY: demo
 demo:
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF $(CMAKE_FLAGS)
-	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+	+cmake --build $(RELEASE_BUILD) $(BUILD_JOBS)
 	bash tools/demo/run_demo.sh $(RELEASE_BUILD)/bin build/demo
 
 # Windows builds (no tests): build-windows/i686 and build-windows/x86_64, each with the five
@@ -63,10 +66,10 @@ WINDOWS_ARCHES ?= i686 x86_64
 
 .PHONY: windows
 windows:
-	@set -e; for arch in $(WINDOWS_ARCHES); do \
+	+@set -e; for arch in $(WINDOWS_ARCHES); do \
 	  cmake -S . -B $(WINDOWS_BUILD)/$$arch -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-$$arch.cmake \
 	    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF -DWERROR=ON $(CMAKE_FLAGS); \
-	  cmake --build $(WINDOWS_BUILD)/$$arch -j $(JOBS); \
+	  cmake --build $(WINDOWS_BUILD)/$$arch $(BUILD_JOBS); \
 	  bash tools/windows/check_exports.sh $$arch $(WINDOWS_BUILD)/$$arch/bin; \
 	  cp tools/windows/README-windows.txt $(WINDOWS_BUILD)/$$arch/; \
 	done
