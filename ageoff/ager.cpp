@@ -4,6 +4,11 @@
 // (layout_survey.h); the counting pass, which already saves passages, runs only when the layout
 // fits.
 //
+// A dry run goes the same way with the same code: the same guards and refusals, the survey, the
+// counting pass (whose passages are only planned, not saved) and the moving pass into a sink
+// that only counts the bytes. It stops before the archive would be created or appended to, and
+// reports the plan instead of carrying it out.
+//
 // Every file the run changes is guarded through the safe rewrite and stays guarded to the end
 // of the run: the log before the counting pass, the archive when the moving pass begins. The
 // log is read twice, each time through a descriptor of its own; what moves is appended to the
@@ -21,8 +26,11 @@
 #include "ageoff/layout_survey.h"
 #include "ageoff/message_copy.h"
 #include "ageoff/messages.h"
+#include "ageoff/run_report.h"
 #include "ageoff/settings.h"
 #include "ageoff/templates.h"
+#include "platform/failure_report.h"
+#include "platform/filesystem.h"
 #include "platform/safe_rewrite.h"
 #include "platform/system.h"
 
@@ -59,11 +67,15 @@ int statusOfRefusal(GuardError error) {
                                                                  : kExitInputOutput;
 }
 
-// A file the run does not take on: the fixed open error where it is one, and the reason.
+// A file the run does not take on: the fixed open error where it is one, and the reason, in
+// the system's words where the system gave one ("No such file or directory").
 int refuseFile(GuardError error, const std::string& path, int systemError) {
   if (isOpenRefusal(error))
     printMessage(kOpenErrorText);
-  reportGuard(error, path, systemError);
+  if ((error == GuardError::missing || error == GuardError::cannotOpen) && systemError != 0)
+    platform::reportSystemFailure(kProgramName, path, systemError);
+  else
+    reportGuard(error, path, systemError);
   return statusOfRefusal(error);
 }
 
@@ -88,9 +100,9 @@ int reportPassageFailure(const PassageState& passages) {
   return kExitInputOutput;
 }
 
-int reportReadFailure(const std::string& path) {
+int reportReadFailure(const std::string& path, int systemError) {
   printMessage(kReadErrorText, path);
-  reportReason(path, kReadFailedReason);
+  reportReason(path, readFailureReason(systemError));
   return kExitInputOutput;
 }
 
@@ -102,7 +114,7 @@ int reportCommitFailure(GuardError error, const std::string& logPath, int system
   return kExitInputOutput;
 }
 
-bool copyOneMessage(Layout layout, Line& line, LogReader& log, platform::BufferedWriter& out) {
+bool copyOneMessage(Layout layout, Line& line, LogReader& log, LineSink& out) {
   switch (layout) {
     case Layout::plain:
       return copyPlainMessage(line, log, out);
@@ -127,7 +139,7 @@ bool startsMessage(Layout layout, std::span<const unsigned char> line) {
 }
 
 bool moveMessages(Layout layout, std::int64_t toMove, Line& line, LogReader& log,
-                  platform::BufferedWriter& archive) {
+                  LineSink& archive) {
   bool failed = layout == Layout::h && writeText(archive, kBlankLine);
   for (std::int64_t moved = 0; moved < toMove && !failed; ++moved)
     failed = copyOneMessage(layout, line, log, archive);
@@ -144,7 +156,7 @@ bool moveMessages(Layout layout, std::int64_t toMove, Line& line, LogReader& log
 
 // The rewritten log: the head the layout asks for, the current line, then every remaining
 // line unchanged (copied as the bytes they are).
-bool writeRemainingLog(Layout layout, Line& line, LogReader& log, platform::BufferedWriter& out) {
+bool writeRemainingLog(Layout layout, Line& line, LogReader& log, LineSink& out) {
   bool failed = false;
   switch (layout) {
     case Layout::plain:
@@ -233,17 +245,19 @@ int guardArchive(const RunSettings& settings, RunFiles& files) {
 }
 
 // Appends the messages to move to the archive and syncs them; the append stays open, so that
-// it can still be cut back. Returns the exit status of a failure (the archive is then as it
-// was), or kExitDone.
+// it can still be cut back. movedBytes is what the archive grew by. Returns the exit status of
+// a failure (the archive is then as it was), or kExitDone.
 int moveToArchive(const RunSettings& settings, std::int64_t toMove, Line& line, LogReader& log,
-                  RunFiles& files) {
+                  RunFiles& files, std::uint64_t& movedBytes) {
   if (GuardError error = platform::checkUnchanged(files.log); error != GuardError::none)
     return refuseFile(error, settings.logPath, files.log.systemError);
   if (GuardError error = platform::beginAppend(files.append, files.archive);
       error != GuardError::none)
     return refuseFile(error, settings.archivePath, files.append.systemError);
   platform::BufferedWriter archive(files.append.file, kWriteBufferBytes);
-  bool failed = moveMessages(settings.layout, toMove, line, log, archive);
+  LineSink sink{&archive};
+  bool failed = moveMessages(settings.layout, toMove, line, log, sink);
+  movedBytes = sink.bytes;
   int systemError = 0;
   failed = !flushWriter(archive, systemError) || failed;
   if (!failed && platform::finishAppend(files.append) != GuardError::none) {
@@ -254,7 +268,7 @@ int moveToArchive(const RunSettings& settings, std::int64_t toMove, Line& line, 
     return kExitDone;
   bool restored = cutBackArchive(settings, files);
   if (!failed)
-    return reportReadFailure(settings.logPath);
+    return reportReadFailure(settings.logPath, log.readSystemError);
   printMessage(kWriteErrorText, settings.archivePath);
   if (restored)
     reportGuard(GuardError::writeFailed, settings.archivePath, systemError);
@@ -293,13 +307,14 @@ int rewriteLog(const RunSettings& settings, Line& line, LogReader& log, RunFiles
     return kExitInputOutput;
   }
   platform::BufferedWriter out(work.file, kWriteBufferBytes);
-  bool failed = writeRemainingLog(settings.layout, line, log, out);
+  LineSink sink{&out};
+  bool failed = writeRemainingLog(settings.layout, line, log, sink);
   int systemError = 0;
   failed = !flushWriter(out, systemError) || failed;
   if (failed || log.readFailed) {
     platform::abandonReplacement(work);
     return failed ? reportWriteFailure(settings.logPath, systemError)
-                  : reportReadFailure(settings.logPath);
+                  : reportReadFailure(settings.logPath, log.readSystemError);
   }
   GuardError error = commitOrDrop(settings, out.written(), files, systemError);
   return error == GuardError::none ? kExitDone
@@ -317,16 +332,16 @@ int finishArchive(const RunSettings& settings, RunFiles& files) {
   return kExitDone;
 }
 
-// The counting pass over the whole log. Returns the exit status of a failure, or kExitDone.
-int countLog(const RunSettings& settings, MessageCount& count) {
+// The counting pass over the whole log; passages.dryRun tells whether the passages are saved
+// or only planned. Returns the exit status of a failure, or kExitDone.
+int countLog(const RunSettings& settings, MessageCount& count, PassageState& passages) {
   LogReader log;
   if (!openLog(log, settings.logPath))
     return refuseFile(log.openError, settings.logPath, log.openSystemError);
-  PassageState passages;
   passages.archiveDirectory = archiveDirectoryOf(settings.archivePath);
   count = countMessages(log, settings, passages);
   if (log.readFailed)
-    return reportReadFailure(settings.logPath);
+    return reportReadFailure(settings.logPath, log.readSystemError);
   if (passages.writeFailed)
     return reportPassageFailure(passages);
   return kExitDone;
@@ -341,7 +356,7 @@ int checkLayout(const RunSettings& settings, bool& nothingToDo) {
     return refuseFile(log.openError, settings.logPath, log.openSystemError);
   LayoutSurvey survey = surveyLog(log, settings.layout);
   if (log.readFailed)
-    return reportReadFailure(settings.logPath);
+    return reportReadFailure(settings.logPath, log.readSystemError);
   LayoutVerdict verdict = judgeLayout(survey);
   nothingToDo = verdict == LayoutVerdict::nothingToDo;
   if (verdict == LayoutVerdict::fits || nothingToDo)
@@ -361,31 +376,57 @@ bool messagesToMove(const RunSettings& settings, const MessageCount& count, std:
   return keep < count.messages;
 }
 
-int ageLog(const RunSettings& settings) {
-  RunFiles files;
-  if (int status = guardLog(settings, files.log); status != kExitDone)
-    return status;
-  // Before anything is written, also the passage files of the counting pass.
-  if (platform::namesGuardedFile(settings.archivePath, files.log))
-    return refuseSameFile(settings.archivePath);
-  bool nothingToDo = false;
-  if (int status = checkLayout(settings, nothingToDo); status != kExitDone || nothingToDo)
-    return status;
-  MessageCount count;
-  if (int status = countLog(settings, count); status != kExitDone)
-    return status;
-  std::int64_t toMove = 0;
-  if (!messagesToMove(settings, count, toMove))
-    return kExitDone;
+// The report line of a run that completed, or of a dry run, when it was asked for.
+int reportPlan(const RunSettings& settings, const ReportOptions& report, const AgingPlan& plan) {
+  if (report.dryRun || report.verbose)
+    platform::writeStandardError(
+        reportLine(settings.logPath, settings.archivePath, plan,
+                   report.dryRun ? ReportTense::wouldDo : ReportTense::done) +
+        "\r\n");
+  return kExitDone;
+}
 
-  Line line;
-  line.clear();
-  LogReader log;
-  if (!openLog(log, settings.logPath))
-    return refuseFile(log.openError, settings.logPath, log.openSystemError);
+// What guardArchive and the append would refuse, without creating the archive: an existing
+// file (behind any links) is guarded and opened for writing, and let go again; for a missing
+// one the directory it would be created in must be there.
+int probeArchive(const RunSettings& settings, RunFiles& files) {
+  if (platform::fileSize(settings.archivePath) >= 0) {
+    if (int status = guardArchive(settings, files); status != kExitDone)
+      return status;
+    // The append opens it for writing; opening it so changes nothing (it exists, so nothing is
+    // created, and nothing is written).
+    platform::File probe;
+    errno = 0;
+    if (!probe.open(files.archive.realPath, platform::OpenMode::ReadWriteCreate))
+      return refuseFile(GuardError::cannotOpen, settings.archivePath, errno);
+    return kExitDone;
+  }
+  std::string directory = platform::directoryOf(settings.archivePath);
+  if (platform::isDirectory(directory))
+    return kExitDone;
+  int systemError = platform::pathExists(directory) ? ENOTDIR : ENOENT;
+  return refuseFile(systemError == ENOENT ? GuardError::missing : GuardError::cannotOpen,
+                    settings.archivePath, systemError);
+}
+
+// The moving pass of a dry run: the same copies into a sink that only counts the bytes.
+int measureMove(const RunSettings& settings, std::int64_t toMove, Line& line, LogReader& log,
+                RunFiles& files, std::uint64_t& movedBytes) {
+  if (GuardError error = platform::checkUnchanged(files.log); error != GuardError::none)
+    return refuseFile(error, settings.logPath, files.log.systemError);
+  LineSink sink;
+  moveMessages(settings.layout, toMove, line, log, sink);
+  movedBytes = sink.bytes;
+  return log.readFailed ? reportReadFailure(settings.logPath, log.readSystemError) : kExitDone;
+}
+
+// Moves the plan's messages, rewrites the log and keeps the archive.
+int carryOut(const RunSettings& settings, AgingPlan& plan, Line& line, LogReader& log,
+             RunFiles& files) {
   if (int status = guardArchive(settings, files); status != kExitDone)
     return status;
-  if (int status = moveToArchive(settings, toMove, line, log, files); status != kExitDone)
+  if (int status = moveToArchive(settings, plan.toMove, line, log, files, plan.movedBytes);
+      status != kExitDone)
     return status;
   if (int status = rewriteLog(settings, line, log, files); status != kExitDone) {
     undoMove(settings, files);
@@ -394,11 +435,54 @@ int ageLog(const RunSettings& settings) {
   return finishArchive(settings, files);
 }
 
+int ageLog(const RunSettings& settings, const ReportOptions& report) {
+  RunFiles files;
+  if (int status = guardLog(settings, files.log); status != kExitDone)
+    return status;
+  // Before anything is written, also the passage files of the counting pass.
+  if (platform::namesGuardedFile(settings.archivePath, files.log))
+    return refuseSameFile(settings.archivePath);
+  bool nothingToDo = false;
+  if (int status = checkLayout(settings, nothingToDo); status != kExitDone)
+    return status;
+  AgingPlan plan;
+  if (nothingToDo)
+    return reportPlan(settings, report, plan);
+  MessageCount count;
+  PassageState passages;
+  passages.dryRun = report.dryRun;
+  if (int status = countLog(settings, count, passages); status != kExitDone)
+    return status;
+  plan.messages = count.messages;
+  plan.passages = passages.saved;
+  plan.passagePaths = passages.savedPaths;
+  if (!messagesToMove(settings, count, plan.toMove)) {
+    plan.toMove = 0;
+    return reportPlan(settings, report, plan);
+  }
+
+  Line line;
+  line.clear();
+  LogReader log;
+  if (!openLog(log, settings.logPath))
+    return refuseFile(log.openError, settings.logPath, log.openSystemError);
+  int status = report.dryRun ? probeArchive(settings, files) : kExitDone;
+  if (status == kExitDone)
+    status = report.dryRun ? measureMove(settings, plan.toMove, line, log, files, plan.movedBytes)
+                           : carryOut(settings, plan, line, log, files);
+  return status == kExitDone ? reportPlan(settings, report, plan) : status;
+}
+
 }  // namespace
 
-int runAgeoff(std::span<const std::string_view> arguments, std::int64_t today) {
+int runAgeoff(std::span<const std::string_view> arguments, std::int64_t today,
+              const ReportOptions& report) {
   if (arguments.size() < 2) {
     printMessage(kUsageText);
+    if (arguments.empty())
+      platform::reportFailure(kProgramName, kNoFilesSubject, kNoFilesReason);
+    else
+      platform::reportFailure(kProgramName, arguments[0], kNoArchiveReason);
     return kExitUsageOrOpen;
   }
   RunSettings settings;
@@ -407,7 +491,7 @@ int runAgeoff(std::span<const std::string_view> arguments, std::int64_t today) {
   std::string_view refused;
   if (!readOptions(arguments.subspan(2), today, settings, refused))
     return refuseOption(refused);
-  return ageLog(settings);
+  return ageLog(settings, report);
 }
 
 std::int64_t todayDayNumber() {

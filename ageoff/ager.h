@@ -20,9 +20,17 @@
 
 namespace ageoff {
 
-// arguments excludes the program name; today is the day number of the current date.
-// Returns the exit status.
-int runAgeoff(std::span<const std::string_view> arguments, std::int64_t today);
+// What the run says about its work on standard error: --dry-run decides everything a real run
+// decides, touches no file and tells what it would do; --verbose tells what a real run did.
+struct ReportOptions {
+  bool dryRun = false;
+  bool verbose = false;
+};
+
+// arguments excludes the program name (and the long options of ReportOptions); today is the
+// day number of the current date. Returns the exit status.
+int runAgeoff(std::span<const std::string_view> arguments, std::int64_t today,
+              const ReportOptions& report = {});
 
 // The day number of the machine's local date.
 std::int64_t todayDayNumber();

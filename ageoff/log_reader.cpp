@@ -2,6 +2,7 @@
 #include "ageoff/log_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace ageoff {
@@ -13,9 +14,11 @@ constexpr std::size_t kReadBlockBytes = 256 * 1024;
 bool refill(LogReader& log) {
   if (log.sourceDone)
     return false;
+  errno = 0;
   std::int64_t got = log.file.read(log.buffer);
   if (got <= 0) {
     log.readFailed = got < 0;
+    log.readSystemError = got < 0 ? errno : 0;
     log.sourceDone = true;
     log.position = log.fill = 0;
     return false;
@@ -30,6 +33,7 @@ bool refill(LogReader& log) {
 bool openLog(LogReader& log, const std::string& path) {
   log.position = log.fill = 0;
   log.endFlag = log.readFailed = log.sourceDone = false;
+  log.readSystemError = 0;
   log.key = {};
   log.openSystemError = 0;
   log.openError = platform::openRegularInput(log.file, path, &log.openSystemError);
@@ -81,7 +85,7 @@ std::span<const unsigned char> readLineView(LogReader& log, Line& spare) {
   return spare.view();
 }
 
-bool copyRemainingBytes(LogReader& log, platform::BufferedWriter& out) {
+bool copyRemainingBytes(LogReader& log, LineSink& out) {
   bool failed = out.failed();
   do {
     std::span<const unsigned char> held(log.buffer.data() + log.position, log.fill - log.position);
@@ -92,14 +96,15 @@ bool copyRemainingBytes(LogReader& log, platform::BufferedWriter& out) {
   return failed;
 }
 
-bool writeLine(platform::BufferedWriter& out, const Line& line) {
+bool writeLine(LineSink& out, const Line& line) {
   return writeBytes(out, line.view());
 }
 
-bool writeBytes(platform::BufferedWriter& out, std::span<const unsigned char> bytes) {
+bool writeBytes(LineSink& out, std::span<const unsigned char> bytes) {
   if (bytes.empty())
     return out.failed();
-  return !out.put(bytes);
+  out.bytes += bytes.size();
+  return out.writer != nullptr && !out.writer->put(bytes);
 }
 
 }  // namespace ageoff

@@ -36,10 +36,20 @@ struct LogReader {
   std::size_t fill = 0;
   bool endFlag = false;     // raised by a read that ran out of bytes
   bool readFailed = false;  // the system reported a read error (the flag is raised too)
+  int readSystemError = 0;  // errno of that read error
   bool sourceDone = false;  // no further bytes will come from the file
   MessageKey key;
   platform::GuardError openError = platform::GuardError::none;  // why openLog failed
   int openSystemError = 0;
+};
+
+// Where copied lines go: a file's writer, or nowhere (a dry run), when they are only counted.
+// Either way bytes is what the file would have grown by.
+struct LineSink {
+  platform::BufferedWriter* writer = nullptr;
+  std::uint64_t bytes = 0;
+  // True when a write to the writer failed (never for a sink that only counts).
+  bool failed() const { return writer != nullptr && writer->failed(); }
 };
 
 // Opens the log for reading from its start; false when it cannot be opened or is not a
@@ -58,11 +68,11 @@ std::span<const unsigned char> readLineView(LogReader& log, Line& spare);
 // Writes every byte of the log from the current position to its end, unchanged, and raises the
 // end flag: the same bytes as reading and writing line after line, without splitting them.
 // True when a write failed (a read failure shows in readFailed).
-bool copyRemainingBytes(LogReader& log, platform::BufferedWriter& out);
+bool copyRemainingBytes(LogReader& log, LineSink& out);
 
 // Writes the line; true when this write (or an earlier one to the same writer) failed.
 // An empty line writes nothing.
-bool writeLine(platform::BufferedWriter& out, const Line& line);
-bool writeBytes(platform::BufferedWriter& out, std::span<const unsigned char> bytes);
+bool writeLine(LineSink& out, const Line& line);
+bool writeBytes(LineSink& out, std::span<const unsigned char> bytes);
 
 }  // namespace ageoff

@@ -14,11 +14,14 @@ int main(int argc, char** argv) {
   platform::ensureStandardDescriptors();
   std::vector<std::string_view> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  ageoff::ReportOptions report;
+  report.dryRun = platform::takeLongOption(arguments, "--dry-run");
+  report.verbose = platform::takeLongOption(arguments, "--verbose");
   // No argument of the ager begins with "--": such an argument is never a file or a count of 0
   // (which would move every message). It is answered or refused before any file is opened.
   int answered = platform::answerLongOptions(
       arguments, {ageoff::kProgramName, ageoff::kVersion, ageoff::kSynopsis});
   if (answered != platform::kNoLongOption)
     return answered;
-  return ageoff::runAgeoff(arguments, ageoff::todayDayNumber());
+  return ageoff::runAgeoff(arguments, ageoff::todayDayNumber(), report);
 }

@@ -17,7 +17,7 @@ void recordMessageKey(const Line& line, MessageKey& key) {
 
 // A prompt line just read: decides with the line after it whether the prompt is written,
 // and leaves in the current line what the copy continues with.
-bool handlePromptLine(Line& line, LogReader& log, platform::BufferedWriter& out) {
+bool handlePromptLine(Line& line, LogReader& log, LineSink& out) {
   Line lookAhead;
   readLine(log, lookAhead);
   if (equalsText(lookAhead.view(), kNoMessageNotice)) {
@@ -33,7 +33,7 @@ bool handlePromptLine(Line& line, LogReader& log, platform::BufferedWriter& out)
 
 }  // namespace
 
-bool writeText(platform::BufferedWriter& out, std::string_view text) {
+bool writeText(LineSink& out, std::string_view text) {
   return writeBytes(out,
                     std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
 }
@@ -45,7 +45,7 @@ void nextPlainStart(Line& line, LogReader& log) {
   recordMessageKey(line, log.key);
 }
 
-bool writeUnterminatedLine(platform::BufferedWriter& out, const Line& line) {
+bool writeUnterminatedLine(LineSink& out, const Line& line) {
   std::span<const unsigned char> text = line.view();
   if (!text.empty() && text.back() == kEndOfFileMark)
     text = text.first(text.size() - 1);
@@ -55,7 +55,7 @@ bool writeUnterminatedLine(platform::BufferedWriter& out, const Line& line) {
   return writeText(out, kBlankLine) || failed;
 }
 
-bool copyPlainMessage(Line& line, LogReader& log, platform::BufferedWriter& out) {
+bool copyPlainMessage(Line& line, LogReader& log, LineSink& out) {
   bool failed = false;
   nextPlainStart(line, log);
   if (!isPlainEnd(line.view()) && !log.endFlag) {
@@ -79,7 +79,7 @@ bool copyPlainMessage(Line& line, LogReader& log, platform::BufferedWriter& out)
 // The body lines are written from where the reader holds them; only the line that ends the
 // message (the next header, or the last line of the log) and a prompt line are copied into
 // the current line.
-bool copyHMessage(Line& line, LogReader& log, platform::BufferedWriter& out) {
+bool copyHMessage(Line& line, LogReader& log, LineSink& out) {
   bool failed = false;
   while (!isHHeader(line.view()) && !log.endFlag) readLine(log, line);
   failed = writeLine(out, line) || failed;
@@ -101,7 +101,7 @@ bool copyHMessage(Line& line, LogReader& log, platform::BufferedWriter& out) {
   }
 }
 
-bool copyMMessage(Line& line, LogReader& log, platform::BufferedWriter& out) {
+bool copyMMessage(Line& line, LogReader& log, LineSink& out) {
   bool failed = false;
   while (classifyMHeader(line.view()) == MHeader::none && !log.endFlag) readLine(log, line);
   failed = writeLine(out, line) || failed;
@@ -116,12 +116,12 @@ bool copyMMessage(Line& line, LogReader& log, platform::BufferedWriter& out) {
   }
 }
 
-bool beginPlainRest(Line& line, LogReader& log, platform::BufferedWriter& out) {
+bool beginPlainRest(Line& line, LogReader& log, LineSink& out) {
   nextPlainStart(line, log);
   return writeText(out, kBlankLine);
 }
 
-bool copyHRest(Line& line, LogReader& log, platform::BufferedWriter& out) {
+bool copyHRest(Line& line, LogReader& log, LineSink& out) {
   bool failed = writeText(out, kBlankLine);
   do {
     failed = copyHMessage(line, log, out) || failed;

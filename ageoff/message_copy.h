@@ -28,23 +28,23 @@ inline constexpr std::string_view kNoMessageNotice =
 // the log, and records the message key of the line it stopped at.
 void nextPlainStart(Line& line, LogReader& log);
 
-bool copyPlainMessage(Line& line, LogReader& log, platform::BufferedWriter& out);
-bool copyHMessage(Line& line, LogReader& log, platform::BufferedWriter& out);
-bool copyMMessage(Line& line, LogReader& log, platform::BufferedWriter& out);
+bool copyPlainMessage(Line& line, LogReader& log, LineSink& out);
+bool copyHMessage(Line& line, LogReader& log, LineSink& out);
+bool copyMMessage(Line& line, LogReader& log, LineSink& out);
 
 // Plain layout: finds the first message that stays and writes the blank line that heads the
 // rewritten log; the start line is left in the current line.
-bool beginPlainRest(Line& line, LogReader& log, platform::BufferedWriter& out);
+bool beginPlainRest(Line& line, LogReader& log, LineSink& out);
 // H layout: writes the whole rewritten log from the current line on, ending it with the
 // closing prompt; the current line is empty afterwards.
-bool copyHRest(Line& line, LogReader& log, platform::BufferedWriter& out);
+bool copyHRest(Line& line, LogReader& log, LineSink& out);
 
-bool writeText(platform::BufferedWriter& out, std::string_view text);
+bool writeText(LineSink& out, std::string_view text);
 
 // A last line of the log without a line end, left where the end of the log stopped a copy,
 // belongs to the message being copied: writes it with a CR LF, so that what is appended to the
 // archive later starts on a line of its own. An end-of-file mark (0x1A) at its end is not text
 // and is left out; a line that is nothing but the mark writes nothing.
-bool writeUnterminatedLine(platform::BufferedWriter& out, const Line& line);
+bool writeUnterminatedLine(LineSink& out, const Line& line);
 
 }  // namespace ageoff

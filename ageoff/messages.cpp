@@ -1,9 +1,14 @@
 // Printing the fixed texts and the reasons of failures.
 #include "ageoff/messages.h"
 
+#include "platform/failure_report.h"
 #include "platform/system.h"
 
 namespace ageoff {
+
+std::string readFailureReason(int systemError) {
+  return "could not be read: " + platform::systemReason(systemError) + "; it is as it was";
+}
 
 void printMessage(std::string_view text, const std::string& path) {
   std::string line(text);

@@ -46,7 +46,7 @@ inline constexpr std::string_view kVersion = "1.0";
 // The answer to --help: the synopsis of the manual page, a line about each option and an
 // example; also the usage on standard error when an argument is refused.
 inline constexpr std::string_view kSynopsis =
-    "usage: ageoff log archive [option ...]\n"
+    "usage: ageoff [--dry-run] [--verbose] log archive [option ...]\n"
     "       ageoff --help | --version\n"
     "  moves the oldest messages of log to the end of archive and keeps the newer\n"
     "options:\n"
@@ -56,15 +56,23 @@ inline constexpr std::string_view kSynopsis =
     "                 ageoff d30 is logfold T31)\n"
     "  DYY/MM/DD      count the days back from that date, not today (sets d0)\n"
     "  <count>        keep at most so many messages (default 300; 0 moves all)\n"
+    "  --dry-run      decide as a real run and say on standard error what it would\n"
+    "                 move and save, changing no file\n"
+    "  --verbose      say on standard error what the run moved and saved\n"
     "  --help         this text\n"
     "  --version      the program's name and version\n"
-    "example: ageoff MES00.LOG MES00.ALL d30 300\n";
+    "example: ageoff --dry-run MES00.LOG MES00.ALL d30 300\n";
 inline constexpr std::string_view kNotAnOptionReason =
     "not an option (H, M, d and a number of days, D and a date YY/MM/DD, or a number of "
     "messages to keep); nothing moved";
 inline constexpr std::string_view kArchiveIsLogReason =
     "is the log itself; the archive must be another file";
-inline constexpr std::string_view kReadFailedReason = "could not be read; it is as it was";
+// Fewer than two arguments: the plain-words line beside the usage line.
+inline constexpr std::string_view kNoFilesSubject = "no log and no archive given";
+inline constexpr std::string_view kNoFilesReason =
+    "ageoff log archive [option ...]; nothing moved (ageoff --help tells more)";
+inline constexpr std::string_view kNoArchiveReason =
+    "no archive given: ageoff log archive [option ...]; nothing moved (ageoff --help tells more)";
 inline constexpr std::string_view kNoWorkFileReason =
     "no work file for its new version could be created beside it; the files are as they were";
 inline constexpr std::string_view kCloseFailedReason =
@@ -74,6 +82,9 @@ inline constexpr std::string_view kArchiveKeptReason =
 inline constexpr std::string_view kCutBackFailedReason =
     "the messages this run appended could not be taken off again; they are also still in the "
     "log";
+
+// "could not be read: <the system's reason>; it is as it was".
+std::string readFailureReason(int systemError);
 
 // Prints text, a space and the path when one is given, and CR LF.
 void printMessage(std::string_view text, const std::string& path = {});

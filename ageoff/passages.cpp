@@ -75,27 +75,89 @@ void abandonPassage(PassageState& state, int systemError) {
   failPassage(state, state.path, systemError);
 }
 
+constexpr std::uint64_t kHashStart = 0xcbf29ce484222325ULL;
+constexpr std::uint64_t kHashFactor = 0x100000001b3ULL;
+
+// FNV-1a over the bytes, continuing from hash.
+std::uint64_t hashOf(std::uint64_t hash, std::string_view bytes) {
+  for (char byte : bytes) {
+    hash ^= static_cast<unsigned char>(byte);
+    hash *= kHashFactor;
+  }
+  return hash;
+}
+
+const PlannedPassage* plannedAt(const PassageState& state, const std::string& path) {
+  for (const PlannedPassage& passage : state.planned) {
+    if (passage.path == path)
+      return &passage;
+  }
+  return nullptr;
+}
+
+// The errno a real run's creation of a file in the archive's directory would meet when that
+// directory is missing or no directory (0 when it is one). A dry run asks this instead of
+// creating the file.
+int creationErrorIn(const std::string& archiveDirectory) {
+  std::string directory = archiveDirectory.empty() ? "." : archiveDirectory;
+  if (platform::isDirectory(directory))
+    return 0;
+  // "arc/" names no file when arc is one; "arc" does.
+  if (directory.size() > 1 && platform::isSystemSeparator(directory.back()))
+    directory.pop_back();
+  return platform::pathExists(directory) ? ENOTDIR : ENOENT;
+}
+
+// Takes the name for the passage: a real run creates the file new, a dry run finds the name
+// free. EEXIST in systemError when the name is taken.
+bool claimName(PassageState& state, const std::string& path, int& systemError) {
+  if (!state.dryRun) {
+    errno = 0;
+    bool created = state.file.open(path, platform::OpenMode::CreateNew);
+    systemError = created ? 0 : errno;
+    return created;
+  }
+  if (platform::pathExists(path) || plannedAt(state, path) != nullptr) {
+    systemError = EEXIST;
+    return false;
+  }
+  systemError = creationErrorIn(state.archiveDirectory);
+  return systemError == 0;
+}
+
 // Creates the passage's file under the first free one of its names; a name that exists is
 // never opened. False (and the failure recorded) when no name could be had.
 bool openPassage(PassageState& state, std::int64_t blockNumber, const MessageKey& key) {
   std::string firstPath = state.archiveDirectory + passageFileName(blockNumber, key);
   for (int copy = 1; copy <= kMaxPassageCopies; ++copy) {
     std::string path = passageCopyPath(firstPath, copy);
-    errno = 0;
-    if (state.file.open(path, platform::OpenMode::CreateNew)) {
+    int systemError = 0;
+    if (claimName(state, path, systemError)) {
       state.path = path;
       state.firstPath = firstPath;
       state.copy = copy;
       state.open = true;
+      state.textBytes = 0;
+      state.textHash = kHashStart;
       return true;
     }
-    if (errno != EEXIST) {
-      failPassage(state, path, errno);
+    if (systemError != EEXIST) {
+      failPassage(state, path, systemError);
       return false;
     }
   }
   failPassage(state, firstPath, EEXIST);
   return false;
+}
+
+// Adds text to the open passage: written to its file, or (a dry run) only measured.
+bool addPassageText(PassageState& state, std::string_view text) {
+  state.textBytes += text.size();
+  state.textHash = hashOf(state.textHash, text);
+  if (state.dryRun)
+    return true;
+  errno = 0;
+  return state.file.writeAll(text);
 }
 
 // Whether two files hold the same bytes; read a block at a time. A file that cannot be read,
@@ -122,27 +184,72 @@ bool sameContent(const std::string& firstPath, const std::string& secondPath) {
   }
 }
 
+// The length and hash of a file's bytes; false when it cannot be read or is no regular file.
+bool measureFile(const std::string& path, std::uint64_t& bytes, std::uint64_t& hash) {
+  platform::File file;
+  if (platform::openRegularInput(file, path) != platform::GuardError::none)
+    return false;
+  std::vector<unsigned char> block(kCompareBlockBytes);
+  bytes = 0;
+  hash = kHashStart;
+  for (;;) {
+    std::int64_t got = file.read(block);
+    if (got < 0)
+      return false;
+    if (got == 0)
+      return true;
+    bytes += static_cast<std::uint64_t>(got);
+    hash = hashOf(hash, std::string_view(reinterpret_cast<const char*>(block.data()),
+                                         static_cast<std::size_t>(got)));
+  }
+}
+
+// A dry run's test whether the open passage's text is that of the file (or planned file)
+// under path: the same length and hash.
+bool holdsTheOpenText(const PassageState& state, const std::string& path) {
+  if (const PlannedPassage* planned = plannedAt(state, path))
+    return planned->bytes == state.textBytes && planned->hash == state.textHash;
+  if (platform::fileSize(path) != static_cast<std::int64_t>(state.textBytes))
+    return false;
+  std::uint64_t bytes = 0;
+  std::uint64_t hash = 0;
+  return measureFile(path, bytes, hash) && bytes == state.textBytes && hash == state.textHash;
+}
+
 // A passage saved under a further name that holds exactly the text of one of its names before
 // it was saved already (by an earlier run over the same log, or from a second capture of its
 // message).
 bool repeatsASavedPassage(const PassageState& state) {
   for (int copy = 1; copy < state.copy; ++copy) {
-    if (sameContent(passageCopyPath(state.firstPath, copy), state.path))
+    std::string earlier = passageCopyPath(state.firstPath, copy);
+    if (state.dryRun ? holdsTheOpenText(state, earlier) : sameContent(earlier, state.path))
       return true;
   }
   return false;
 }
 
+void countSaved(PassageState& state) {
+  ++state.saved;
+  if (state.savedPaths.size() < kListedPassages)
+    state.savedPaths.push_back(state.path);
+  if (state.dryRun)
+    state.planned.push_back({state.path, state.textBytes, state.textHash});
+}
+
 void closePassage(PassageState& state) {
   errno = 0;
-  if (!state.file.close()) {
+  if (!state.dryRun && !state.file.close()) {
     abandonPassage(state, errno);
     return;
   }
   state.open = false;
   // The file is this run's own: removing a repeated copy touches nothing of the user's. Should
   // the removal fail, the repeated copy stays beside the first, which loses nothing.
-  if (repeatsASavedPassage(state))
+  if (!repeatsASavedPassage(state)) {
+    countSaved(state);
+    return;
+  }
+  if (!state.dryRun)
     platform::removeFile(state.path);
 }
 
@@ -186,8 +293,7 @@ void extractPassage(PassageState& state, std::span<const unsigned char> line,
   std::size_t end = text.find(kPassageEnd, textStart);
   std::string_view passage = text.substr(
       textStart, end == std::string_view::npos ? std::string_view::npos : end - textStart);
-  errno = 0;
-  if (!passage.empty() && !state.file.writeAll(passage)) {
+  if (!passage.empty() && !addPassageText(state, passage)) {
     abandonPassage(state, errno);
     return;
   }

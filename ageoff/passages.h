@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "ageoff/line.h"
 #include "ageoff/log_reader.h"
@@ -30,6 +31,15 @@ inline constexpr char kNameReplacement = '_';
 
 // Names tried for one passage before it counts as one that cannot be saved.
 inline constexpr int kMaxPassageCopies = 9999;
+// Passage files a report names; beyond that it gives their number only.
+inline constexpr std::size_t kListedPassages = 3;
+
+// A passage file a dry run would create: its path, the length of its text and a hash of it.
+struct PlannedPassage {
+  std::string path;
+  std::uint64_t bytes = 0;
+  std::uint64_t hash = 0;
+};
 
 struct PassageState {
   std::string archiveDirectory;  // prefix of every passage file's path
@@ -38,6 +48,17 @@ struct PassageState {
   std::string path;       // the open passage's file
   std::string firstPath;  // the passage's own name, which its copies' names are made from
   int copy = 1;           // 1 for the passage's own name, k for the name with "-k"
+  // The open passage's text so far: its length and hash.
+  std::uint64_t textBytes = 0;
+  std::uint64_t textHash = 0;
+  // A dry run creates no file. It takes the same decisions on names and repeats as a real run,
+  // against the files there are and the ones it would have created before (planned), whose
+  // texts it compares by length and hash.
+  bool dryRun = false;
+  std::vector<PlannedPassage> planned;
+  // The passages saved (or that a dry run would save), and the paths of the first few.
+  std::int64_t saved = 0;
+  std::vector<std::string> savedPaths;
   // A passage could not be saved (no free name, a file that could not be created or written;
   // a file begun has been removed): the path and the system's error.
   bool writeFailed = false;

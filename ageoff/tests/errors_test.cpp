@@ -1,5 +1,5 @@
 // The command line and the files the program refuses: usage, unopenable files, and an
-// archive that is the log.
+// archive that is the log (the line on standard error of each failure: failure_lines_test).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,15 +41,6 @@ TEST(AgeoffErrors, FewerThanTwoArgumentsPrintTheUsageLine) {
   }
 }
 
-TEST(AgeoffErrors, AMissingLogIsAnOpenError) {
-  testsupport::TempDir dir;
-  auto run = runIn(dir, {"NONE.LOG", "MES00.ALL", "H", "0"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, kOpenErrorOut);
-  EXPECT_EQ(run.err, "ageoff: NONE.LOG: no such file\r\n");
-  EXPECT_FALSE(testsupport::fileExists(dir.file("MES00.ALL")));
-}
-
 TEST(AgeoffErrors, ADirectoryIsNoLog) {
   testsupport::TempDir dir;
   std::filesystem::create_directory(dir.file("LOGDIR"));
@@ -57,17 +48,6 @@ TEST(AgeoffErrors, ADirectoryIsNoLog) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, kOpenErrorOut);
   EXPECT_FALSE(testsupport::fileExists(dir.file("MES00.ALL")));
-}
-
-TEST(AgeoffErrors, AnArchiveThatCannotBeOpenedLeavesTheLogAlone) {
-  testsupport::TempDir dir;
-  testsupport::writeFile(dir.file("MES00.LOG"), kLog);
-  auto run = runIn(dir, {"MES00.LOG", "missing/MES00.ALL", "H", "D98/12/01"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, kOpenErrorOut);
-  EXPECT_EQ(run.err, "ageoff: missing/MES00.ALL: no such file\r\n");
-  EXPECT_EQ(testsupport::readFile(dir.file("MES00.LOG")), kLog);
-  EXPECT_EQ(workFilesIn(dir.path()), std::vector<std::string>{});
 }
 
 // The archive is the log, under its own name, another spelling or through a link: refused before

@@ -20,7 +20,7 @@ using namespace ageoff_test;
 
 // The synopsis, as --help prints it and as the usage after a refused argument.
 const std::string kSynopsis =
-    "usage: ageoff log archive [option ...]\r\n"
+    "usage: ageoff [--dry-run] [--verbose] log archive [option ...]\r\n"
     "       ageoff --help | --version\r\n"
     "  moves the oldest messages of log to the end of archive and keeps the newer\r\n"
     "options:\r\n"
@@ -30,9 +30,12 @@ const std::string kSynopsis =
     "                 ageoff d30 is logfold T31)\r\n"
     "  DYY/MM/DD      count the days back from that date, not today (sets d0)\r\n"
     "  <count>        keep at most so many messages (default 300; 0 moves all)\r\n"
+    "  --dry-run      decide as a real run and say on standard error what it would\r\n"
+    "                 move and save, changing no file\r\n"
+    "  --verbose      say on standard error what the run moved and saved\r\n"
     "  --help         this text\r\n"
     "  --version      the program's name and version\r\n"
-    "example: ageoff MES00.LOG MES00.ALL d30 300\r\n";
+    "example: ageoff --dry-run MES00.LOG MES00.ALL d30 300\r\n";
 
 std::string notAnOption(const std::string& argument) {
   return "ageoff: " + argument +
@@ -251,10 +254,10 @@ INSTANTIATE_TEST_SUITE_P(
                         Effect::untouched,
                         kSynopsis,
                         ""},
-        CommandLineCase{"dry run", kMLog, ageing({"--dry-run"}), 2, Effect::untouched, "",
-                        "ageoff: unknown option --dry-run\r\n" + kSynopsis},
-        CommandLineCase{"an unknown word after M", kMLog, ageing({"M", "--verbose"}), 2,
-                        Effect::untouched, "", "ageoff: unknown option --verbose\r\n" + kSynopsis},
+        CommandLineCase{"dry run misspelt", kMLog, ageing({"--dryrun"}), 2, Effect::untouched, "",
+                        "ageoff: unknown option --dryrun\r\n" + kSynopsis},
+        CommandLineCase{"an unknown word after M", kMLog, ageing({"M", "--verbos"}), 2,
+                        Effect::untouched, "", "ageoff: unknown option --verbos\r\n" + kSynopsis},
         CommandLineCase{"an unknown word alone",
                         kMLog,
                         {"--word"},

@@ -104,9 +104,11 @@ CopyResult copyOnce(const std::string& content, Copier copier, int times = 1) {
   ageoff::Line line;
   line.clear();
   {
-    platform::BufferedWriter out(outFile);
+    platform::BufferedWriter writer(outFile);
+    ageoff::LineSink out{&writer};
     for (int i = 0; i < times; ++i) EXPECT_FALSE(copier(line, log, out));
-    EXPECT_TRUE(out.flush());
+    EXPECT_TRUE(writer.flush());
+    EXPECT_EQ(out.bytes, writer.written());
   }
   outFile.close();
   return {testsupport::readFile(dir.file("out")), text(line),
@@ -115,11 +117,10 @@ CopyResult copyOnce(const std::string& content, Copier copier, int times = 1) {
 
 TEST(AgeoffNextPlainStart, TakesThreeBytesBeforeASlashOrElseFive) {
   auto run = [](const std::string& content) {
-    return copyOnce(content,
-                    [](ageoff::Line& line, ageoff::LogReader& log, platform::BufferedWriter& out) {
-                      ageoff::nextPlainStart(line, log);
-                      return out.failed();
-                    });
+    return copyOnce(content, [](ageoff::Line& line, ageoff::LogReader& log, ageoff::LineSink& out) {
+      ageoff::nextPlainStart(line, log);
+      return out.failed();
+    });
   };
   EXPECT_EQ(run("junk\r\n123/abc\r\n").key, "123");
   EXPECT_EQ(run("12345/abc\r\n").key, "12345");

@@ -124,7 +124,7 @@ void expectCompleteOrRefused(const testsupport::RunResult& run, const std::strin
     return;
   bool refused = run.status == 2 && (run.err == "ageoff: MES00.LOG" + kBeingWritten + "\r\n" ||
                                      run.err == "ageoff: MES00.LOG" + kChanged + "\r\n");
-  bool noLogYet = run.status == 1 && run.err == "ageoff: MES00.LOG: no such file\r\n";
+  bool noLogYet = run.status == 1 && run.err == "ageoff: MES00.LOG: No such file or directory\r\n";
   EXPECT_TRUE(refused || noLogYet) << name << ": status " << run.status << ": " << run.err;
 }
 
