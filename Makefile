@@ -57,6 +57,8 @@ demo:
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF $(CMAKE_FLAGS)
 	+cmake --build $(RELEASE_BUILD) $(BUILD_JOBS)
 	bash tools/demo/run_demo.sh $(RELEASE_BUILD)/bin build/demo
+	@echo "Browse the demo's logs, read, mark and copy their messages with:"
+	@echo "  $(RELEASE_BUILD)/bin/mesview build/demo"
 
 # Windows builds (no tests): build-windows/i686 and build-windows/x86_64, each with the five
 # programs, the host tabulo.exe and tabulo32.dll in bin/, linked statically, and
