@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cerrno>
-#include <limits>
 #include <span>
 
 #include "logfold/log_copy.h"
@@ -90,11 +89,24 @@ void settleArchiveAfterFailedLog(AgingContext& run) {
   closeArchive(run);
 }
 
-// Reports a failed write to the file that path names, or to the work file that was to replace
-// it (the output buffer keeps no reason of its own).
-void reportWriteFailure(const OutputBuffer& out, const std::string& path, int systemError) {
+// Reports why a copy through out failed: a write to the file that path names (or to the work
+// file that was to replace it), or else a read of the log.
+void reportCopyFailure(const OutputBuffer& out, const std::string& path, const AgingContext& run,
+                       int systemError) {
   if (out.failed)
     reportGuardFailure(platform::GuardError::writeFailed, path, systemError);
+  else
+    reportReadFailure(run.logPath, systemError);
+}
+
+// A real run that would write other than its plan said is refused before anything is kept.
+void reportPlanMismatch(const AgingContext& run, const AgingPlan& plan, std::int64_t moved,
+                        std::uint64_t bytes) {
+  reportFileProblem(run.logPath, "the move came to " + std::to_string(moved) + " messages, " +
+                                     std::to_string(bytes) + " bytes, where its plan said " +
+                                     std::to_string(plan.moved) + ", " +
+                                     std::to_string(plan.archiveBytes) +
+                                     "; nothing was changed (a fault of logfold)");
 }
 
 // Creates the work file beside the log's real location. 0, or -1 after reporting the reason
@@ -133,10 +145,10 @@ int replaceLog(platform::Replacement& work, AgingContext& run, bool anythingKept
 // Whether the header at the read position is moved: it is one of the leading old messages,
 // its number is below N, more than C messages would stay, or more than S bytes would stay.
 bool headerIsMoved(const LogReader& reader, const ThresholdSet& t, std::int32_t number,
-                   std::int32_t moved, std::int32_t total, std::int32_t old) {
+                   std::int64_t moved, std::int32_t total, std::int32_t old) {
   std::int64_t offset = readOffset(reader);
   return moved < old || number < t.numberLimit ||
-         static_cast<std::int64_t>(moved) < static_cast<std::int64_t>(total) - t.countLimit ||
+         moved < static_cast<std::int64_t>(total) - t.countLimit ||
          offset < reader.size - t.sizeLimit;
 }
 
@@ -165,18 +177,28 @@ int walkLines(LogReader& reader, OutputBuffer* out, const MarkerList& markers, i
   return flushRun(run, reader) ? 0 : -1;
 }
 
-// The walk of moveToArchive; moved receives the count of headers moved.
-int moveLines(LogReader& reader, OutputBuffer* archive, const ThresholdSet& thresholds,
-              std::int32_t total, std::int32_t old, int layoutCode, std::int32_t& moved) {
+// The walk of a move (or of its plan): headerMoves (number, moved so far) says whether the
+// header at the read position goes; moved receives the count of headers that went. The lines
+// go through archive as the archive gets them.
+template <typename HeaderMoves>
+int moveLines(LogReader& reader, OutputBuffer& archive, int layoutCode, HeaderMoves headerMoves,
+              std::int64_t& moved) {
   moved = 0;
-  auto headerMoves = [&](std::int32_t number) {
-    if (!headerIsMoved(reader, thresholds, number, moved, total, old))
+  auto takeHeader = [&](std::int32_t number) {
+    if (!headerMoves(number, moved))
       return false;
     ++moved;
     return true;
   };
-  return walkLines(reader, archive, setMarkerList(layoutCode), layoutCode, headerMoves);
+  return walkLines(reader, &archive, setMarkerList(layoutCode), layoutCode, takeHeader);
 }
+
+// An output buffer that only counts: what a plan, or a move that drops, would write.
+struct CountingOutput {
+  platform::File nowhere;
+  OutputBuffer out{nowhere};
+  CountingOutput() { out.countOnly = true; }
+};
 
 // Copies lines into the work file from the read position: every header while keepHeader
 // says so, marker lines left out. Stops at the end of the log or at the first header that is
@@ -189,20 +211,98 @@ int copyKept(LogReader& reader, OutputBuffer& out, int layoutCode, KeepHeader ke
 
 }  // namespace
 
-std::int32_t moveToArchive(LogReader& reader, AgingContext& run, std::int32_t total,
-                           std::int32_t old, int layoutCode) {
+int planAging(LogReader& reader, const AgingContext& run, const LogSummary& summary, int layoutCode,
+              AgingPlan& plan) {
+  const ThresholdSet& t = run.thresholds;
+  plan = AgingPlan{};
+  plan.total = summary.total;
+  if (summary.old == 0 && summary.total <= t.countLimit && summary.size <= t.sizeLimit &&
+      t.numberLimit == 0) {
+    plan.nothingToDo = true;
+    return 0;
+  }
+  if (rewindLog(reader) < 0) {
+    reportReadFailure(run.logPath, errno);
+    return -1;
+  }
+  CountingOutput counter;
+  auto selected = [&](std::int32_t number, std::int64_t moved) {
+    return headerIsMoved(reader, t, number, moved, summary.total, summary.old);
+  };
+  if (moveLines(reader, counter.out, layoutCode, selected, plan.moved) < 0 ||
+      !flushOutput(counter.out)) {
+    reportReadFailure(run.logPath, errno);
+    return -1;
+  }
+  plan.cut = readOffset(reader);
+  plan.archiveBytes = counter.out.written;
+  return 0;
+}
+
+int planNewestFirst(LogReader& reader, const AgingContext& run, int layoutCode, AgingPlan& plan) {
   const ThresholdSet& thresholds = run.thresholds;
-  std::int32_t moved = 0;
-  if (thresholds.drop) {
-    if (moveLines(reader, nullptr, thresholds, total, old, layoutCode, moved) < 0)
+  plan = AgingPlan{};
+  CountingOutput keptPart;
+  std::int64_t kept = 0;
+  MessageDate date;
+  auto keepHeader = [&] {
+    bool stays = findMessageDate(currentLine(reader), layoutCode, run.window, date) >= 0 &&
+                 kept < thresholds.countLimit && readOffset(reader) < thresholds.sizeLimit;
+    if (stays)
+      ++kept;
+    return stays;
+  };
+  if (copyKept(reader, keptPart.out, layoutCode, keepHeader) < 0) {
+    reportReadFailure(run.logPath, errno);
+    return -1;
+  }
+  plan.cut = readOffset(reader);
+  if (!atEndOfLog(reader)) {
+    // Everything from the first header that does not stay goes, however many messages follow.
+    CountingOutput movedPart;
+    auto everyHeader = [](std::int32_t, std::int64_t) { return true; };
+    if (moveLines(reader, movedPart.out, layoutCode, everyHeader, plan.moved) < 0 ||
+        !flushOutput(movedPart.out)) {
+      reportReadFailure(run.logPath, errno);
       return -1;
+    }
+    plan.archiveBytes = movedPart.out.written;
+  }
+  plan.total = kept + plan.moved;
+  if (returnToFirstHeader(reader) < 0) {
+    reportReadFailure(run.logPath, errno);
+    return -1;
+  }
+  return 0;
+}
+
+std::int64_t moveToArchive(LogReader& reader, AgingContext& run, std::int64_t until, int layoutCode,
+                           const AgingPlan& plan) {
+  std::int64_t moved = 0;
+  auto beforeCut = [&](std::int32_t, std::int64_t) { return readOffset(reader) < until; };
+  if (run.thresholds.drop) {
+    CountingOutput dropped;
+    if (moveLines(reader, dropped.out, layoutCode, beforeCut, moved) < 0 ||
+        !flushOutput(dropped.out)) {
+      reportReadFailure(run.logPath, errno);
+      return -1;
+    }
+    if (moved != plan.moved || dropped.out.written != plan.archiveBytes) {
+      reportPlanMismatch(run, plan, moved, dropped.out.written);
+      return -1;
+    }
     return moved;
   }
   if (startArchiveAppend(run) < 0)
     return -1;
   OutputBuffer out(run.append.file);
-  if (moveLines(reader, &out, thresholds, total, old, layoutCode, moved) < 0 || !flushOutput(out)) {
-    reportWriteFailure(out, run.archivePath, errno);
+  if (moveLines(reader, out, layoutCode, beforeCut, moved) < 0 || !flushOutput(out)) {
+    reportCopyFailure(out, run.archivePath, run, errno);
+    cutBackArchive(run);
+    return -1;
+  }
+  if (moved != plan.moved || out.written != plan.archiveBytes) {
+    reportPlanMismatch(run, plan, moved, out.written);
     cutBackArchive(run);
     return -1;
   }
@@ -222,7 +322,7 @@ int rewriteRest(LogReader& reader, AgingContext& run, int layoutCode) {
   OutputBuffer out(work.file);
   int copied = copyKept(reader, out, layoutCode, [] { return true; });
   if (copied < 0 || !flushOutput(out)) {
-    reportWriteFailure(out, run.logPath, errno);
+    reportCopyFailure(out, run.logPath, run, errno);
     platform::abandonReplacement(work);
     return -1;
   }
@@ -230,33 +330,20 @@ int rewriteRest(LogReader& reader, AgingContext& run, int layoutCode) {
   return replaceLog(work, run, out.written > 0);
 }
 
-int keepNewestFirst(LogReader& reader, AgingContext& run, int layoutCode) {
-  const ThresholdSet& thresholds = run.thresholds;
+int keepNewestFirst(LogReader& reader, AgingContext& run, const AgingPlan& plan, int layoutCode) {
   platform::Replacement work;
   if (beginLogReplacement(work, run) < 0)
     return -1;
   OutputBuffer out(work.file);
-  std::int32_t kept = 0;
-  MessageDate date;
-  auto keepHeader = [&] {
-    bool stays = findMessageDate(currentLine(reader), layoutCode, run.window, date) >= 0 &&
-                 kept < thresholds.countLimit && readOffset(reader) < thresholds.sizeLimit;
-    if (stays)
-      ++kept;
-    return stays;
-  };
-  if (copyKept(reader, out, layoutCode, keepHeader) < 0 || !flushOutput(out)) {
-    reportWriteFailure(out, run.logPath, errno);
+  auto beforeCut = [&] { return readOffset(reader) < plan.cut; };
+  if (copyKept(reader, out, layoutCode, beforeCut) < 0 || !flushOutput(out)) {
+    reportCopyFailure(out, run.logPath, run, errno);
     platform::abandonReplacement(work);
     return -1;
   }
-  if (!atEndOfLog(reader)) {
-    // Everything from the first header that does not stay goes, however many messages follow.
-    constexpr std::int32_t kEveryMessage = std::numeric_limits<std::int32_t>::max();
-    if (moveToArchive(reader, run, 0, kEveryMessage, layoutCode) < 0) {
-      platform::abandonReplacement(work);
-      return -1;
-    }
+  if (!atEndOfLog(reader) && moveToArchive(reader, run, reader.size, layoutCode, plan) < 0) {
+    platform::abandonReplacement(work);
+    return -1;
   }
   closeLog(reader);
   if (replaceLog(work, run, out.written > 0) < 0) {
@@ -266,9 +353,13 @@ int keepNewestFirst(LogReader& reader, AgingContext& run, int layoutCode) {
   return closeArchive(run);
 }
 
-int ageLog(LogReader& reader, AgingContext& run, const LogSummary& summary, int layoutCode) {
-  if (rewindLog(reader) < 0 ||
-      moveToArchive(reader, run, summary.total, summary.old, layoutCode) < 0) {
+int ageLog(LogReader& reader, AgingContext& run, const AgingPlan& plan, int layoutCode) {
+  if (rewindLog(reader) < 0) {
+    reportReadFailure(run.logPath, errno);
+    closeLog(reader);
+    return reportError(kLogfoldoutError);
+  }
+  if (moveToArchive(reader, run, plan.cut, layoutCode, plan) < 0) {
     closeLog(reader);
     return reportError(kLogfoldoutError);
   }

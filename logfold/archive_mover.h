@@ -9,6 +9,12 @@
 // the archive. A work file takes the log's name only when it is complete and synced, in one
 // rename. A failure at any point leaves every message in the log or the archive, each file
 // either as it was or fully done; a crash leaves every message in one of them, or both.
+//
+// A run decides before it writes: the plan (how many messages go, where the part that goes
+// ends, how many bytes the archive gains) comes from a walk over the log that counts what the
+// move would write, with the same line tests and the same selection; the real run then moves
+// exactly the lines before the plan's cut, and a dry run only describes the plan. A real run
+// whose writes differ from its plan fails and changes nothing.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +22,7 @@
 
 #include "logfold/log_reader.h"
 #include "logfold/message_dates.h"
+#include "logfold/run_report.h"
 #include "logfold/thresholds.h"
 #include "platform/safe_rewrite.h"
 
@@ -25,25 +32,42 @@ struct AgingContext {
   std::string archivePath;
   ThresholdSet thresholds;
   AgeWindow window;
+  RunChoices choices;
   platform::GuardedFile log;       // held from before the first read to the end of the run
   platform::GuardedFile archive;   // guarded just before the first append
   platform::AppendSession append;  // the archive's new text, until the log is replaced
 };
 
-// Moves (or drops) from the read position the lines up to the first header that stays: the
-// number of headers moved, or -1 ("outopen err" reported when the archive cannot be opened).
-std::int32_t moveToArchive(LogReader& reader, AgingContext& run, std::int32_t total,
-                           std::int32_t old, int layoutCode);
+// The plan of a normal aging run, after the scan: nothing to do when no message is old, at most
+// C messages and S bytes are in the log and N is 0; else the leading messages that are old,
+// numbered below N, or more than C or S allow. Walks the log from its start to the cut. 0, or
+// -1 on a read failure (said on standard error).
+int planAging(LogReader& reader, const AgingContext& run, const LogSummary& summary, int layoutCode,
+              AgingPlan& plan);
+
+// The plan of flag B: the new messages at the head of the log stay within C and S, everything
+// from the first one that does not goes. Walks the log from its first header to its end and
+// returns there. 0, or -1 on a read failure (said on standard error).
+int planNewestFirst(LogReader& reader, const AgingContext& run, int layoutCode, AgingPlan& plan);
+
+// Moves (or drops) from the read position the lines up to offset until (the first header that
+// stays, or the log's end): the number of headers moved, or -1 ("outopen err" reported when the
+// archive cannot be opened). It must move exactly the plan's messages and bytes, or it fails
+// and the archive is as it was.
+std::int64_t moveToArchive(LogReader& reader, AgingContext& run, std::int64_t until, int layoutCode,
+                           const AgingPlan& plan);
 
 // Copies the rest of the log into the work file and replaces the log with it (or deletes the
 // log when nothing is left to keep). 0, or -1 ("bak out err" reported when the work file
 // cannot be created); the log is then unchanged and the archive cut back.
 int rewriteRest(LogReader& reader, AgingContext& run, int layoutCode);
 
-// Flag B: keeps the new messages at the head of the log within C and S, moves (or drops) the
-// rest. 0, or -1; the log and the archive are then as they were.
-int keepNewestFirst(LogReader& reader, AgingContext& run, int layoutCode);
+// Flag B, carrying out its plan from the log's first header: keeps the head of the log up to
+// the plan's cut, moves (or drops) the rest. 0, or -1; the log and the archive are then as they
+// were.
+int keepNewestFirst(LogReader& reader, AgingContext& run, const AgingPlan& plan, int layoutCode);
 
-// The whole of a normal aging run after the scan: back to the log's start, move, then delete
-// a fully moved log or rewrite the rest. Reports "logfoldout err" or "main out err".
-int ageLog(LogReader& reader, AgingContext& run, const LogSummary& summary, int layoutCode);
+// The whole of a normal aging run after its plan: back to the log's start, move the part
+// before the cut, then delete a fully moved log or rewrite the rest. Reports "logfoldout err"
+// or "main out err".
+int ageLog(LogReader& reader, AgingContext& run, const AgingPlan& plan, int layoutCode);

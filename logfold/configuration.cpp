@@ -8,6 +8,7 @@
 #include "logfold/messages.h"
 #include "logfold/rewrite_guards.h"
 #include "logfold/shift_jis.h"
+#include "platform/failure_report.h"
 #include "platform/paths.h"
 #include "platform/system.h"
 
@@ -115,13 +116,37 @@ int findBestLine(LogReader& reader, const LogPathParts& paths, Candidate& candid
   return 0;
 }
 
-int parseValue(std::string_view value, ThresholdSet& thresholds) {
+// Writes "logfold: <configuration file>: <reason> <hint on LOGFOLD_CFG>" on standard error.
+void reportConfigProblem(const ConfigLocation& config, std::string_view reason,
+                         bool missing = false) {
+  std::string words(reason);
+  words += ' ';
+  words += configHint(config, missing);
+  platform::reportFailure("logfold", config.path, words);
+}
+
+// The same for a refusal of the safe-rewrite facility.
+void reportConfigGuardFailure(const ConfigLocation& config, platform::GuardError error,
+                              int systemError) {
+  std::string described = platform::describeGuardError(error, config.path, systemError);
+  reportConfigProblem(config, described.substr(std::min(described.size(), config.path.size() + 2)));
+}
+
+// There is no configuration file to use at all: says where it was looked for.
+void reportNoConfiguration(const ConfigLocation& config) {
+  platform::reportFailure("logfold", config.besidePath, noConfigReason());
+}
+
+int parseValue(const ConfigLocation& config, std::string_view value, ThresholdSet& thresholds) {
   ItemStyle style = ItemStyle::Undecided;
   std::size_t offset = 0;
   for (int position = 1;; ++position) {
     std::int64_t next = parseThresholdItem(value, offset, position, style, thresholds);
-    if (next < 0)
+    if (next < 0) {
+      reportConfigProblem(config, "the value \"" + std::string(value) +
+                                      "\" mixes items with a letter (S100K) and bare numbers");
       return reportError(kInputError);
+    }
     if (next == 0)
       return 0;
     offset = static_cast<std::size_t>(next);
@@ -176,24 +201,42 @@ int walkToEntry(LogReader* reader, const LogPathParts& paths, int switchValue, O
   return -1;
 }
 
-int printEntry(LogReader* reader, const LogPathParts& paths, int switchValue) {
+// Prints 未設定 (the Part's answer when there is no entry) and returns -1.
+int printNotSet() {
+  std::string line(kNotSet);
+  line += kLineEnd;
+  printText(line);
+  return -1;
+}
+
+int printEntry(const ConfigLocation& config, LogReader* reader, const LogPathParts& paths,
+               int switchValue) {
   int entry = walkToEntry(reader, paths, switchValue, nullptr);
-  if (entry == -2)
+  if (entry == -2) {
+    reportReadFailure(config.path, errno);
     return -1;
+  }
   if (entry < 0) {
-    std::string line(kNotSet);
-    line += kLineEnd;
-    printText(line);
-    return -1;
+    if (reader != nullptr)
+      reportConfigProblem(config, "no entry " + entryKey(paths, switchValue == 2) +
+                                      "= (logfold -W" + (switchValue == 2 ? "D" : "") +
+                                      " writes one)");
+    return printNotSet();
   }
   std::size_t valueOffset = 0;
   matchConfigKey(lineAt(*reader), paths.entryPath, valueOffset);
-  if (advance(*reader, valueOffset) < 0)
+  if (advance(*reader, valueOffset) < 0) {
+    reportReadFailure(config.path, errno);
     return -1;
+  }
   platform::File standardOutput = platform::File::borrow(1);
   OutputBuffer out(standardOutput);
-  if (copyLine(*reader, out) < 0 || !flushOutput(out))
-    return out.failed ? reportUnwrittenOutput("the value", errno) : -1;
+  if (copyLine(*reader, out) < 0 || !flushOutput(out)) {
+    if (out.failed)
+      return reportUnwrittenOutput("the value", errno);
+    reportReadFailure(config.path, errno);
+    return -1;
+  }
   return 0;
 }
 
@@ -227,14 +270,14 @@ bool buildNewConfiguration(LogReader* reader, const LogPathParts& paths, int swi
 
 // Guards the configuration file for its replacement; a missing one is written for the first
 // time. 0, or -1 after reporting the reason and ".CFGopenfile err".
-int guardConfiguration(platform::GuardedFile& config, const std::string& configPath) {
+int guardConfiguration(platform::GuardedFile& config, const ConfigLocation& location) {
   platform::GuardOptions options;
   options.use = platform::GuardUse::Replace;
   options.mayBeMissing = true;
-  platform::GuardError error = platform::guardFile(config, configPath, options);
+  platform::GuardError error = platform::guardFile(config, location.path, options);
   if (error == platform::GuardError::none)
     return 0;
-  reportGuardFailure(error, configPath, config.systemError);
+  reportConfigGuardFailure(location, error, config.systemError);
   return reportError(kConfigOpenFileError);
 }
 
@@ -248,12 +291,15 @@ std::string backupStem(const std::string& configPath) {
 
 // Builds the new configuration beside the old one and gives it the file's name. 0, or -1
 // after reporting; the old file is then as it was.
-int replaceConfiguration(platform::GuardedFile& config, LogReader* reader,
-                         const LogPathParts& paths, int switchValue, const std::string& value) {
+int replaceConfiguration(platform::GuardedFile& config, const ConfigLocation& location,
+                         LogReader* reader, const LogPathParts& paths, int switchValue,
+                         const std::string& value) {
   platform::Replacement work;
   platform::GuardError error = platform::beginReplacement(work, config, backupStem(config.path));
   if (error != platform::GuardError::none) {
-    reportWorkFileFailure(config.path, work.systemError);
+    std::string reason = "the work file to replace it cannot be created: " +
+                         platform::systemReason(work.systemError) + "; the file is as it was";
+    reportConfigProblem(location, reason);
     return reportError(kConfigOpenFileError);
   }
   OutputBuffer out(work.file);
@@ -263,44 +309,51 @@ int replaceConfiguration(platform::GuardedFile& config, LogReader* reader,
     closeLog(*reader);
   if (!built) {
     if (out.failed)
-      reportGuardFailure(platform::GuardError::writeFailed, config.path, systemError);
+      reportConfigGuardFailure(location, platform::GuardError::writeFailed, systemError);
+    else
+      reportReadFailure(config.path, systemError);
     platform::abandonReplacement(work);
     return reportError(kConfigOpenFileError);
   }
   error = platform::commitReplacement(work, config);
   if (error != platform::GuardError::none) {
-    reportGuardFailure(error, config.path, work.systemError);
+    reportConfigGuardFailure(location, error, work.systemError);
     return reportError(kConfigOpenFileError);
   }
   return 0;
 }
 
+// Makes the user's configuration directory when the file is to live there. 0, or -1 after
+// reporting the reason and ".CFGopenfile err".
+int prepareConfigDirectory(const ConfigLocation& location) {
+  int reason = createConfigDirectory(location);
+  if (reason == 0)
+    return 0;
+  std::string words =
+      "cannot be created: " + platform::systemReason(reason) + " " + configHint(location, false);
+  platform::reportFailure("logfold", location.directory, words);
+  return reportError(kConfigOpenFileError);
+}
+
 // -W and -WD: the configuration file is guarded from before it is read until the new one has
 // taken its name.
-int writeEntry(const std::string& configPath, const LogPathParts& paths, int switchValue,
+int writeEntry(const ConfigLocation& location, const LogPathParts& paths, int switchValue,
                const std::string& value) {
+  if (prepareConfigDirectory(location) < 0)
+    return -1;
   platform::GuardedFile config;
-  if (guardConfiguration(config, configPath) < 0)
+  if (guardConfiguration(config, location) < 0)
     return -1;
   LogReader reader;
   if (config.exists && !openGuardedForReading(config, reader)) {
-    reportGuardFailure(platform::GuardError::cannotOpen, configPath, errno);
+    reportConfigGuardFailure(location, platform::GuardError::cannotOpen, errno);
     return reportError(kConfigOpenFileError);
   }
-  return replaceConfiguration(config, config.exists ? &reader : nullptr, paths, switchValue, value);
+  return replaceConfiguration(config, location, config.exists ? &reader : nullptr, paths,
+                              switchValue, value);
 }
 
 }  // namespace
-
-std::string configFilePath(const std::string& programPath) {
-  std::string named = platform::environmentValue("LOGFOLD_CFG");
-  if (!named.empty())
-    return named;
-  std::string program = platform::ownExecutablePath();
-  if (program.empty())
-    program = programPath;
-  return makeFileName(program, ".CFG");
-}
 
 std::string backupFilePath(const std::string& configPath) {
   return makeFileName(configPath, ".BAK");
@@ -333,35 +386,62 @@ int matchConfigKey(std::string_view line, std::string_view key, std::size_t& val
   return result;
 }
 
-int readConfigThresholds(const std::string& configPath, const LogPathParts& paths,
+int readConfigThresholds(const ConfigLocation& config, const LogPathParts& paths,
                          ThresholdSet& thresholds) {
-  LogReader reader;
-  if (!openForReading(configPath, reader))
+  if (config.source == ConfigSource::none) {
+    reportNoConfiguration(config);
     return reportError(kNoConfigFileError);
+  }
+  LogReader reader;
+  OpenFailure failure;
+  if (!openForReading(config.path, reader, &failure)) {
+    reportConfigProblem(config, failure.reason, failure.missing);
+    return reportError(kNoConfigFileError);
+  }
   Candidate candidate;
   int read = findBestLine(reader, paths, candidate);
+  const int systemError = errno;
   closeLog(reader);
-  if (read < 0)
+  if (read < 0) {
+    reportReadFailure(config.path, systemError);
     return reportError(kNoConfigFileError);
-  if (candidate.best == 0)
+  }
+  if (candidate.best == 0) {
+    reportConfigProblem(config, "no line applies to " + paths.entryPath +
+                                    " (logfold -W writes one; an ALL= line applies to every log)");
     return reportError(kNoAllFileError);
-  if (candidate.tooLong)
+  }
+  if (candidate.tooLong) {
+    reportConfigProblem(config, "the value of the line for " + paths.entryPath +
+                                    " is longer than " + std::to_string(kLongestValue) + " bytes");
     return reportError(kInputError);
-  return parseValue(candidate.value, thresholds);
+  }
+  return parseValue(config, candidate.value, thresholds);
 }
 
-int configEntry(const std::string& configPath, const LogPathParts& paths, int switchValue,
+int configEntry(const ConfigLocation& config, const LogPathParts& paths, int switchValue,
                 std::span<const std::string> values) {
   bool writing = switchValue == 0 || switchValue == 1;
   std::string value = joinedValues(values);
+  if (config.source == ConfigSource::none) {
+    reportNoConfiguration(config);
+    return writing ? reportError(kConfigOpenFileError) : printNotSet();
+  }
   if (writing) {
-    if (value.size() > kLongestValue)
+    if (value.size() > kLongestValue) {
+      reportConfigProblem(config, "the value " + value + " is longer than " +
+                                      std::to_string(kLongestValue) +
+                                      " bytes; nothing was written");
       return reportError(kInputError);
-    return writeEntry(configPath, paths, switchValue, value);
+    }
+    return writeEntry(config, paths, switchValue, value);
   }
   LogReader reader;
-  bool opened = openForReading(configPath, reader);
-  int printed = printEntry(opened ? &reader : nullptr, paths, switchValue);
+  OpenFailure failure;
+  bool opened = openForReading(config.path, reader, &failure);
+  if (!opened)
+    reportConfigProblem(config, failure.reason, failure.missing);
+  int printed = printEntry(config, opened ? &reader : nullptr, paths, switchValue);
   if (opened)
     closeLog(reader);
   return printed;

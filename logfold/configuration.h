@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "logfold/config_location.h"
 #include "logfold/log_paths.h"
 #include "logfold/log_reader.h"
 #include "logfold/output_buffer.h"
@@ -23,9 +24,6 @@
 // could fall inside an item and change its number.
 inline constexpr std::size_t kLongestValue = 99;
 
-// The configuration file: LOGFOLD_CFG when set and not empty, else the program's real path
-// (programPath when that is unknown) with ".CFG" for its extension.
-std::string configFilePath(const std::string& programPath);
 // The ".BAK" name of the configuration file: its name with ".BAK"; the new configuration is
 // built in a work file of the run that starts with this name's file part.
 std::string backupFilePath(const std::string& configPath);
@@ -38,13 +36,16 @@ std::string backupFilePath(const std::string& configPath);
 int matchConfigKey(std::string_view line, std::string_view key, std::size_t& valueOffset);
 
 // Fills thresholds from the line that fits the log best. 0, or -1 after reporting
-// "non .CFGfile err", "non ALLfile err" or "input err".
-int readConfigThresholds(const std::string& configPath, const LogPathParts& paths,
+// "non .CFGfile err", "non ALLfile err" or "input err". Every failure also names the file and
+// the reason on standard error, with a word on LOGFOLD_CFG.
+int readConfigThresholds(const ConfigLocation& config, const LogPathParts& paths,
                          ThresholdSet& thresholds);
 
 // -W (1) and -WD (0) write the entry of the log or its directory with values; -R (3) and
-// -RD (2) print it. 0, or -1 (after "未設定" when there is nothing to print, or an error).
-int configEntry(const std::string& configPath, const LogPathParts& paths, int switchValue,
+// -RD (2) print it. 0, or -1 (after "未設定" when there is nothing to print, or an error, each
+// with its line on standard error). -W and -WD create the user's configuration directory when
+// the file is to live there.
+int configEntry(const ConfigLocation& config, const LogPathParts& paths, int switchValue,
                 std::span<const std::string> values);
 
 // Copies the line at the read position to out (copy) or steps over it: 1, or 0 when nothing

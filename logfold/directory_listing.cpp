@@ -12,6 +12,7 @@
 
 #include "logfold/messages.h"
 #include "platform/directory_search.h"
+#include "platform/failure_report.h"
 #include "platform/file.h"
 
 namespace {
@@ -68,11 +69,16 @@ ListingRequest listingRequestOf(int switchValue) {
 
 std::vector<std::string> collectListing(const std::string& directory, ListingRequest request) {
   std::vector<std::string> lines;
-  if (directory.empty())
+  if (directory.empty()) {
+    platform::reportFailure("logfold", "\"\"", "an empty directory name; nothing to list");
     return lines;
+  }
   std::vector<platform::DirectoryEntry> entries;
-  // A directory that cannot be read lists what was found before the failure, if anything.
-  platform::searchDirectory(directory, searchPatternOf(request.kind), entries);
+  // A directory that cannot be read lists what was found before the failure, if anything, and
+  // says why on standard error; the run still ends with status 0, as for an empty directory.
+  errno = 0;
+  if (!platform::searchDirectory(directory, searchPatternOf(request.kind), entries))
+    platform::reportSystemFailure("logfold", directory, errno);
   for (const platform::DirectoryEntry& entry : entries) {
     const std::string_view name = listedName(entry, request.kind);
     if (name.empty())

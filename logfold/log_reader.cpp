@@ -3,10 +3,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <span>
+#include <string>
 
 #include "logfold/messages.h"
+#include "logfold/rewrite_guards.h"
+#include "platform/failure_report.h"
 #include "platform/safe_rewrite.h"
 
 std::size_t findLineEnd(const unsigned char* bytes, std::size_t count) {
@@ -35,6 +39,8 @@ std::size_t findLineEnd(const unsigned char* bytes, std::size_t count) {
 }
 
 int refill(LogReader& reader) {
+  // A short read sets no errno: the failure line then says that the file shrank.
+  errno = 0;
   reader.base += static_cast<std::int64_t>(reader.pos);
   reader.pos = 0;
   reader.filled = 0;
@@ -126,11 +132,42 @@ static bool readFirstWindow(LogReader& reader) {
   return true;
 }
 
-bool openForReading(const std::string& path, LogReader& reader) {
+namespace {
+
+// The reason openRegularInput gave, in the words of the failure line.
+std::string reasonOfRefusedInput(platform::GuardError error, int systemError) {
+  if (error == platform::GuardError::notRegular)
+    return "not a regular file (a device, FIFO, socket or directory)";
+  return platform::systemReason(error == platform::GuardError::missing ? ENOENT : systemError);
+}
+
+}  // namespace
+
+bool openForReading(const std::string& path, LogReader& reader, OpenFailure* failure) {
   // A FIFO would block the run and a device never ends: only a regular file is read.
-  if (platform::openRegularInput(reader.file, path) != platform::GuardError::none)
-    return false;
-  return readFirstWindow(reader);
+  int systemError = 0;
+  platform::GuardError error = platform::openRegularInput(reader.file, path, &systemError);
+  if (error == platform::GuardError::none) {
+    if (readFirstWindow(reader))
+      return true;
+    error = platform::GuardError::cannotOpen;
+    systemError = errno;
+  }
+  if (failure != nullptr) {
+    failure->missing = error == platform::GuardError::missing;
+    failure->reason = reasonOfRefusedInput(error, systemError);
+  }
+  return false;
+}
+
+void reportReadFailure(const std::string& path, int systemError) {
+  if (systemError == 0) {
+    reportFileProblem(path,
+                      "cannot be read: it holds fewer bytes than its size (it changed "
+                      "while it was read)");
+    return;
+  }
+  reportFileProblem(path, "cannot be read: " + platform::systemReason(systemError));
 }
 
 bool openGuardedForReading(platform::GuardedFile& guard, LogReader& reader) {
@@ -161,23 +198,28 @@ static int findFirstHeader(LogReader& reader) {
 }
 
 // Finds the first header of the log just opened: the layout code, or -1 after reporting.
-static int startLog(LogReader& reader) {
+static int startLog(LogReader& reader, const std::string& path) {
   reader.size = reader.file.size();
   if (reader.size < 0) {
+    reportReadFailure(path, errno);
     reader.file.close();
     return -1;
   }
   if (reader.size > kLargestLog) {
     reader.file.close();
+    reportFileProblem(path, "2 GiB or larger, past the 32-bit offsets of the log formats; refused");
     return reportError(kInfileError);
   }
   if (rewindLog(reader) < 0) {
+    reportReadFailure(path, errno);
     reader.file.close();
     return -1;
   }
   int layout = findFirstHeader(reader);
   if (layout < 0) {
     reader.file.close();
+    reportFileProblem(path, "no message header in its first " + std::to_string(kRefillAt) +
+                                " bytes; not a message log");
     return reportError(kFileTitleError);
   }
   return layout;
@@ -185,14 +227,24 @@ static int startLog(LogReader& reader) {
 
 int openLog(const std::string& path, LogReader& reader) {
   // A directory, a FIFO or a device is no log.
-  if (platform::openRegularInput(reader.file, path) != platform::GuardError::none)
+  int systemError = 0;
+  platform::GuardError error = platform::openRegularInput(reader.file, path, &systemError);
+  if (error != platform::GuardError::none) {
+    reportFileProblem(path, reasonOfRefusedInput(error, systemError));
     return reportError(kNoFileError);
-  return startLog(reader);
+  }
+  return startLog(reader, path);
 }
 
 int openGuardedLog(platform::GuardedFile& guard, LogReader& reader) {
   reader.file = platform::File::borrow(guard.handle.descriptor());
-  return startLog(reader);
+  return startLog(reader, guard.path);
+}
+
+int returnToFirstHeader(LogReader& reader) {
+  if (rewindLog(reader) < 0)
+    return -1;
+  return findFirstHeader(reader);
 }
 
 void closeLog(LogReader& reader) {

@@ -88,20 +88,35 @@ inline std::size_t markerAt(const LogReader& reader, const MarkerList& markers) 
   return markerLineLength(currentLine(reader), bytesToEnd(reader), markers);
 }
 
+// Why a file could not be opened or read, in plain words ("No such file or directory").
+struct OpenFailure {
+  bool missing = false;  // the file does not exist
+  std::string reason;
+};
+
 // Opens the file for reading and reads its first window; false on failure (also when it is no
-// regular file), without a message. size receives the file's length. Used for the
-// configuration file.
-bool openForReading(const std::string& path, LogReader& reader);
+// regular file), without a message; failure, when given, receives the reason. size receives
+// the file's length. Used for the configuration file.
+bool openForReading(const std::string& path, LogReader& reader, OpenFailure* failure = nullptr);
 // The same for a file the run has guarded: the reader reads through the guard's own
 // descriptor, so it reads exactly the file that is locked, and never closes it.
 bool openGuardedForReading(platform::GuardedFile& guard, LogReader& reader);
 
 // Opens a log and finds its first header in its first 15190 bytes: the layout code, with the
 // reader at that header and firstNumber recorded; -1 after reporting "non file err",
-// "file title err" or "infile err" (a log of 2 GiB or more), or -1 silently on a read failure.
+// "file title err" or "infile err" (a log of 2 GiB or more), or -1 without a text of its own on
+// a read failure. Each failure also names the log and the reason on standard error.
 int openLog(const std::string& path, LogReader& reader);
 // The same for a log the run has guarded (it is then known to be a regular file), read through
 // the guard's descriptor.
 int openGuardedLog(platform::GuardedFile& guard, LogReader& reader);
+
+// Writes "logfold: <path>: cannot be read: <reason>" on standard error (a read failure of the
+// log or the configuration file).
+void reportReadFailure(const std::string& path, int systemError);
+
+// Back to the first header of a log opened by openLog or openGuardedLog, exactly as opening
+// left the reader: the layout code, or -1 on a read failure.
+int returnToFirstHeader(LogReader& reader);
 
 void closeLog(LogReader& reader);

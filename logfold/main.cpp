@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "logfold/config_location.h"
 #include "logfold/run.h"
 #include "platform/long_options.h"
 #include "platform/system.h"
@@ -15,8 +16,8 @@ namespace {
 // threshold item, and an example. A refused long option shows it too, on standard error.
 constexpr std::string_view kSynopsis =
     "usage: logfold log\n"
-    "       logfold log archive [item ...]\n"
-    "       logfold log -S\n"
+    "       logfold [--dry-run] [--verbose] log archive [item ...]\n"
+    "       logfold [--dry-run] [--verbose] log -S\n"
     "       logfold directory -L[SGD]\n"
     "       logfold log -W[D] [value ...]\n"
     "       logfold log -R[D]\n"
@@ -38,11 +39,35 @@ constexpr std::string_view kSynopsis =
     "                 D: its subdirectories; S: sorted\n"
     "  -W, -WD        write the configuration entry of log (D: of its directory)\n"
     "  -R, -RD        print the configuration entry of log (D: of its directory)\n"
+    "  --dry-run      aging and -S: say on standard error what the run would do, and\n"
+    "                 change nothing\n"
+    "  --verbose      aging and -S: say on standard error what the run did\n"
     "  --help         this text\n"
     "  --version      the program's name and version\n"
     "example: logfold MES00.LOG MES00.ALL S100K C300 T31\n";
 
-constexpr platform::ProgramDescription kLogfold = {"logfold", "0.40", kSynopsis};
+// The synopsis with the configuration file this run would use, found only when a long option
+// asks for the text (the lookup reads the environment and looks beside the program).
+std::string synopsisFor(const std::vector<std::string_view>& arguments,
+                        const std::string& program) {
+  std::string synopsis(kSynopsis);
+  for (std::string_view argument : arguments) {
+    if (argument.starts_with("--")) {
+      synopsis += describeConfigLocation(configLocation(program));
+      synopsis += '\n';
+      break;
+    }
+  }
+  return synopsis;
+}
+
+// Takes the long options logfold handles itself out of the arguments.
+RunChoices takeRunChoices(std::vector<std::string_view>& arguments) {
+  RunChoices choices;
+  choices.dryRun = platform::takeLongOption(arguments, "--dry-run");
+  choices.verbose = platform::takeLongOption(arguments, "--verbose");
+  return choices;
+}
 
 }  // namespace
 
@@ -51,13 +76,20 @@ int main(int argc, char** argv) {
   // and the messages meant for the terminal would land in it.
   platform::ensureStandardDescriptors();
   std::vector<std::string> args(argv, argv + argc);
-  // No command line of logfold has an argument beginning with "--": such an argument, wherever
-  // it stands (also among the items of an aging run or the values of -W), is answered or
-  // refused here, before any file is opened, and is never taken for a file or an item.
+  // No command line of logfold has an argument beginning with "--": --dry-run and --verbose,
+  // wherever they stand, are taken out; any other such argument (also among the items of an
+  // aging run or the values of -W) is answered or refused here, before any file is opened, and
+  // is never taken for a file or an item.
   std::vector<std::string_view> arguments;
   for (std::size_t i = 1; i < args.size(); ++i) arguments.push_back(args[i]);
-  int answered = platform::answerLongOptions(arguments, kLogfold);
+  const RunChoices choices = takeRunChoices(arguments);
+  const std::string program = args.empty() ? std::string() : args[0];
+  const std::string synopsis = synopsisFor(arguments, program);
+  const platform::ProgramDescription logfold = {"logfold", "0.40", synopsis};
+  int answered = platform::answerLongOptions(arguments, logfold);
   if (answered != platform::kNoLongOption)
     return answered;
-  return runLogfold(args) & 0xFF;
+  std::vector<std::string> remaining = {program};
+  remaining.insert(remaining.end(), arguments.begin(), arguments.end());
+  return runLogfold(remaining, choices) & 0xFF;
 }

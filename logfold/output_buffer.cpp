@@ -7,11 +7,11 @@
 bool flushOutput(OutputBuffer& out) {
   if (out.failed)
     return false;
-  if (out.used > 0) {
+  if (out.used > 0 && !out.countOnly) {
     if (!out.file.writeAll(std::span<const unsigned char>(out.bytes.data(), out.used)))
       out.failed = true;
-    out.used = 0;
   }
+  out.used = 0;
   return !out.failed;
 }
 

@@ -22,6 +22,9 @@ struct OutputBuffer {
   std::size_t used = 0;       // bytes waiting in the buffer
   std::uint64_t written = 0;  // bytes accepted so far, buffered or written
   bool failed = false;
+  // Counts the bytes without writing them (file is then never touched): a dry run counts
+  // exactly what the real run's writes would put into the file.
+  bool countOnly = false;
 };
 
 // Adds bytes; false once a write has failed.

@@ -1,9 +1,11 @@
 // Guarding the log, the archive and the configuration file, and reporting refusals.
 #include "logfold/rewrite_guards.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "logfold/messages.h"
+#include "platform/failure_report.h"
 #include "platform/system.h"
 
 namespace {
@@ -56,7 +58,13 @@ int guardLog(platform::GuardedFile& log, const std::string& path) {
   platform::GuardError error = platform::guardFile(log, path, options);
   if (error == platform::GuardError::none)
     return 0;
-  reportGuardFailure(error, path, log.systemError);
+  // A log that cannot be opened is said in the system's words, as for a summary run.
+  if (error == platform::GuardError::missing)
+    platform::reportSystemFailure(kProgramName, path, ENOENT);
+  else if (error == platform::GuardError::cannotOpen && log.systemError != 0)
+    platform::reportSystemFailure(kProgramName, path, log.systemError);
+  else
+    reportGuardFailure(error, path, log.systemError);
   return logCannotBeOpened(error) ? reportError(kNoFileError) : -1;
 }
 

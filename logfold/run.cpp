@@ -5,6 +5,7 @@
 #include <span>
 
 #include "logfold/archive_mover.h"
+#include "logfold/config_location.h"
 #include "logfold/configuration.h"
 #include "logfold/directory_listing.h"
 #include "logfold/log_paths.h"
@@ -14,6 +15,8 @@
 #include "logfold/rewrite_guards.h"
 #include "logfold/sorter.h"
 #include "logfold/thresholds.h"
+#include "platform/failure_report.h"
+#include "platform/filesystem.h"
 #include "platform/system.h"
 
 namespace {
@@ -21,18 +24,98 @@ namespace {
 // Fills the thresholds from the items of arguments 2 to the last.
 int thresholdsFromArguments(const std::vector<std::string>& args, ThresholdSet& thresholds) {
   std::span<const std::string> items(args.begin() + 2, args.end());
-  return parseThresholdArguments(items, thresholds) < 0 ? reportError(kInputError) : 0;
+  if (parseThresholdArguments(items, thresholds) == 0)
+    return 0;
+  std::string given;
+  for (std::size_t i = 3; i < args.size(); ++i) given += (i > 3 ? " " : "") + args[i];
+  platform::reportFailure("logfold", given,
+                          "the threshold items mix letters (S100K C300) with bare numbers "
+                          "(100000 300); use one way");
+  return reportError(kInputError);
 }
 
 // Opens the log of an aging run, which rewrites or deletes it: it is guarded first, until the
 // run ends, and an archive that is the log itself is refused before anything is read or
-// written.
+// written. A dry run guards the log in the same way, so that it refuses what the real run
+// would refuse; the guard writes nothing and ends with the run.
 int openLogForAging(AgingContext& run, LogReader& reader) {
   if (guardLog(run.log, run.logPath) < 0)
     return -1;
   if (!run.thresholds.drop && refuseArchiveThatIsTheLog(run.archivePath, run.log) < 0)
     return -1;
   return openGuardedLog(run.log, reader);
+}
+
+// A dry run: what the real run would find wrong with the archive without creating or opening
+// it for writing. It must be a regular file, or a new name in an existing directory. 0, or -1
+// after reporting what the real run would report.
+int checkArchiveForDryRun(const AgingContext& run) {
+  const std::string& archive = run.archivePath;
+  if (platform::pathExists(archive) ? platform::isRegularFile(archive)
+                                    : platform::isDirectory(platform::directoryOf(archive)))
+    return 0;
+  if (platform::pathExists(archive))
+    reportGuardFailure(platform::GuardError::notRegular, archive);
+  else
+    platform::reportSystemFailure("logfold", archive, ENOENT);
+  reportError(kOutopenError);
+  return -1;
+}
+
+// Whether the plan appends to the archive: not with flag D, not when nothing is to be done,
+// and in the newest-first mode only when something goes.
+bool planTouchesArchive(const AgingContext& run, const AgingPlan& plan, std::int64_t logSize) {
+  if (run.thresholds.drop || plan.nothingToDo)
+    return false;
+  return !run.thresholds.newestFirst || plan.cut < logSize;
+}
+
+// Says what the plan would do (dry run) or did (--verbose, after the real run).
+void reportAging(const AgingContext& run, const AgingPlan& plan, bool done) {
+  printReportLine(agingReportLine(run.logPath, run.archivePath, plan, run.thresholds.drop, done));
+}
+
+// Flag B: plan, then carry the plan out or describe it.
+int keepLogNewestFirst(LogReader& reader, AgingContext& run, int layout) {
+  AgingPlan plan;
+  if (planNewestFirst(reader, run, layout, plan) < 0) {
+    closeLog(reader);
+    return -1;
+  }
+  if (run.choices.dryRun) {
+    closeLog(reader);
+    if (planTouchesArchive(run, plan, reader.size) && checkArchiveForDryRun(run) < 0)
+      return -1;
+    reportAging(run, plan, false);
+    return 0;
+  }
+  int kept = keepNewestFirst(reader, run, plan, layout);
+  closeLog(reader);
+  if (kept == 0 && run.choices.verbose)
+    reportAging(run, plan, true);
+  return kept;
+}
+
+// A normal aging run after the scan: plan, then carry the plan out or describe it.
+int ageScannedLog(LogReader& reader, AgingContext& run, const LogSummary& summary, int layout) {
+  AgingPlan plan;
+  if (planAging(reader, run, summary, layout, plan) < 0) {
+    closeLog(reader);
+    return reportError(kLogfoldoutError);
+  }
+  if (run.choices.dryRun || plan.nothingToDo) {
+    closeLog(reader);
+    if (run.choices.dryRun && planTouchesArchive(run, plan, summary.size) &&
+        checkArchiveForDryRun(run) < 0)
+      return reportError(kLogfoldoutError);
+    if (run.choices.dryRun || run.choices.verbose)
+      reportAging(run, plan, !run.choices.dryRun);
+    return 0;
+  }
+  int aged = ageLog(reader, run, plan, layout);
+  if (aged == 0 && run.choices.verbose)
+    reportAging(run, plan, true);
+  return aged;
 }
 
 // Summary, aging or newest-first keeping of the log of argument 1.
@@ -42,13 +125,11 @@ int workOnLog(const std::vector<std::string>& args, AgingContext& run) {
   int layout = args.size() > 2 ? openLogForAging(run, reader) : openLog(run.logPath, reader);
   if (layout < 0)
     return -1;
-  if (run.thresholds.newestFirst && args.size() > 2) {
-    int kept = keepNewestFirst(reader, run, layout);
-    closeLog(reader);
-    return kept;
-  }
+  if (run.thresholds.newestFirst && args.size() > 2)
+    return keepLogNewestFirst(reader, run, layout);
   LogSummary summary;
   if (scanLog(reader, layout, run.window, summary) < 0) {
+    reportReadFailure(run.logPath, errno);
     closeLog(reader);
     return reportError(kInfileError);
   }
@@ -56,43 +137,56 @@ int workOnLog(const std::vector<std::string>& args, AgingContext& run) {
     closeLog(reader);
     return printLogSummary(summary) ? 0 : reportUnwrittenOutput("the summary", errno);
   }
-  const ThresholdSet& t = run.thresholds;
-  if (summary.old == 0 && summary.total <= t.countLimit && summary.size <= t.sizeLimit &&
-      t.numberLimit == 0) {
-    closeLog(reader);
-    return 0;
+  return ageScannedLog(reader, run, summary, layout);
+}
+
+// -W, -WD, -R and -RD.
+int workOnConfiguration(const std::vector<std::string>& args, const LogPathParts& paths, int value,
+                        const RunChoices& choices) {
+  if (value % 2 == 0 && !paths.namesDirectory) {
+    platform::reportFailure("logfold", args[1],
+                            "names no directory, so it has no directory entry (give the log "
+                            "with its directory: FORUM/MES01.LOG)");
+    return reportError(kConfigOpenFileError);
   }
-  return ageLog(reader, run, summary, layout);
+  const bool writing = value <= 1;
+  if (writing && choices.dryRun) {
+    platform::reportFailure("logfold", "--dry-run",
+                            "only an aging run or -S can be tried; -W and -WD were not run");
+    return kRefusedChoice;
+  }
+  std::span<const std::string> values(args.begin() + 3, args.end());
+  return configEntry(configLocation(args[0]), paths, value, values);
 }
 
 }  // namespace
 
-int runLogfold(const std::vector<std::string>& args) {
+int runLogfold(const std::vector<std::string>& args, const RunChoices& choices) {
   if (args.size() < 2) {
     printText("version 0.40");
     return -1;
   }
   AgingContext run;
   run.logPath = args[1];
+  run.choices = choices;
   if (args.size() >= 3) {
     int value = parseSwitch(args[2]);
-    if (value == kUnknownSwitch)
+    if (value == kUnknownSwitch) {
+      platform::reportFailure("logfold", args[2],
+                              "no such switch (the switches are -S, -L, -W and -R)");
       return reportError(kOptionError);
+    }
     if (value == kSortSwitch)
-      return sortLog(args[1]);
+      return sortLog(args[1], choices);
     // A listing that listed nothing ends with 0 as well; one that could not be written fails.
     if (value >= 4)
       return listDirectory(args[1], value) == kListingUnwritten ? -1 : 0;
     LogPathParts paths = splitLogPath(args[1]);
-    if (value >= 0) {
-      if (value % 2 == 0 && !paths.namesDirectory)
-        return reportError(kConfigOpenFileError);
-      std::span<const std::string> values(args.begin() + 3, args.end());
-      return configEntry(configFilePath(args[0]), paths, value, values);
-    }
+    if (value >= 0)
+      return workOnConfiguration(args, paths, value, choices);
     run.archivePath = args[2];
     int filled = args.size() == 3
-                     ? readConfigThresholds(configFilePath(args[0]), paths, run.thresholds)
+                     ? readConfigThresholds(configLocation(args[0]), paths, run.thresholds)
                      : thresholdsFromArguments(args, run.thresholds);
     if (filled < 0)
       return -1;

@@ -19,6 +19,8 @@
 #include <cerrno>
 #include <cstddef>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -138,6 +140,8 @@ struct LogIndex {
   std::int64_t unterminatedBlock = -1;
   // The end-of-file mark belongs to the end of the log, not to the block it followed.
   bool endOfFileMark = false;
+  // Headers whose number is lower than that of a header before them.
+  std::int64_t outOfOrder = 0;
 };
 
 bool isLineEndByte(unsigned char byte) {
@@ -174,32 +178,40 @@ void closeBlock(std::vector<IndexEntry>& entries, bool& blockOpen, std::int64_t 
 // Walks the log from its first header line to its end, adding an entry for every header line
 // of the layout. A block ends at the next header line, at a marker line or at the end of the
 // log; the lines after a marker line and before the next header belong to no block. 0, or -1
-// after a read failure or on a number too large to order.
-int indexLog(LogReader& reader, int layoutCode, const LogEnding& ending, LogIndex& index) {
+// after a read failure or on a number too large to order (said on standard error).
+int indexLog(LogReader& reader, const std::string& logPath, int layoutCode, const LogEnding& ending,
+             LogIndex& index) {
   const MarkerList markers = rewriteMarkerList(layoutCode);
   bool blockOpen = false;
+  std::uint32_t highest = 0;
   while (!atEndOfLog(reader)) {
     const std::int64_t lineStart = readOffset(reader);
     std::int32_t number = 0;
+    int stepped = 0;
     if (headerAt(reader, layoutCode, number) >= 0) {
-      if (number == kNumberTooLarge)
+      if (number == kNumberTooLarge) {
+        reportFileProblem(logPath,
+                          "a message number past 2147483646 cannot be ordered; the log "
+                          "is not sorted");
         return -1;
+      }
       closeBlock(index.entries, blockOpen, lineStart);
-      index.entries.push_back({static_cast<std::uint32_t>(number), lineStart, 0});
+      const auto key = static_cast<std::uint32_t>(number);
+      index.outOfOrder += key < highest ? 1 : 0;
+      highest = std::max(highest, key);
+      index.entries.push_back({key, lineStart, 0});
       blockOpen = true;
-      if (nextLine(reader) < 0)
-        return -1;
-      continue;
-    }
-    const std::size_t markerLength = markerAt(reader, markers);
-    if (markerLength > 0) {
+      stepped = nextLine(reader);
+    } else if (const std::size_t markerLength = markerAt(reader, markers); markerLength > 0) {
       closeBlock(index.entries, blockOpen, lineStart);
-      if (advance(reader, markerLength) < 0)
-        return -1;
-      continue;
+      stepped = advance(reader, markerLength);
+    } else {
+      stepped = nextLine(reader);
     }
-    if (nextLine(reader) < 0)
+    if (stepped < 0) {
+      reportReadFailure(logPath, errno);
       return -1;
+    }
   }
   if (blockOpen) {
     const std::int64_t end = reader.size - (ending.endOfFileMark ? 1 : 0);
@@ -234,10 +246,12 @@ bool copyRange(platform::File& log, std::int64_t offset, std::int64_t length, Ou
   return true;
 }
 
-// Writes the blocks of the sorted index into out, byte for byte. Blocks that follow each other
-// in the log are read as one range.
-bool copyBlocks(platform::File& log, const LogIndex& index, OutputBuffer& out, bool& readFailed) {
-  std::vector<unsigned char> buffer(kWindowSize);
+// Goes through the sorted log piece by piece: range (offset, length) for the bytes of the log
+// that follow each other in it, bytes (text) for what the sorter adds (a line end after a block
+// that had none, the end-of-file mark). Both return false to stop. Blocks that follow each
+// other in the log are one range. The copy and the size of the sorted log both come from here.
+template <typename Range, typename Bytes>
+bool forEachPiece(const LogIndex& index, Range range, Bytes bytes) {
   const std::vector<IndexEntry>& entries = index.entries;
   std::size_t i = 0;
   while (i < entries.size() && !isEmpty(entries[i])) {
@@ -251,15 +265,43 @@ bool copyBlocks(platform::File& log, const LogIndex& index, OutputBuffer& out, b
       unterminated = entries[i].offset == index.unterminatedBlock;
       ++i;
     }
-    if (!copyRange(log, start, end - start, out, buffer, readFailed))
+    if (!range(start, end - start))
       return false;
     const bool moreFollow = i < entries.size() && !isEmpty(entries[i]);
-    if (unterminated && moreFollow && !putLineEnd(out))
+    if (unterminated && moreFollow && !bytes(std::string_view("\r\n")))
       return false;
   }
-  if (index.endOfFileMark && !putBytes(out, std::string_view("\x1a")))
-    return false;
-  return flushOutput(out);
+  return !index.endOfFileMark || bytes(std::string_view("\x1a"));
+}
+
+// Writes the blocks of the sorted index into out, byte for byte.
+bool copyBlocks(platform::File& log, const LogIndex& index, OutputBuffer& out, bool& readFailed) {
+  std::vector<unsigned char> buffer(kWindowSize);
+  auto copy = [&](std::int64_t offset, std::int64_t length) {
+    return copyRange(log, offset, length, out, buffer, readFailed);
+  };
+  auto add = [&](std::string_view text) { return putBytes(out, text); };
+  return forEachPiece(index, copy, add) && flushOutput(out);
+}
+
+// The size of the sorted log.
+std::uint64_t sortedSize(const LogIndex& index) {
+  std::uint64_t size = 0;
+  auto range = [&](std::int64_t, std::int64_t length) {
+    size += static_cast<std::uint64_t>(length);
+    return true;
+  };
+  auto add = [&](std::string_view text) {
+    size += text.size();
+    return true;
+  };
+  forEachPiece(index, range, add);
+  return size;
+}
+
+std::int64_t keptEntries(const LogIndex& index) {
+  return std::count_if(index.entries.begin(), index.entries.end(),
+                       [](const IndexEntry& entry) { return !isEmpty(entry); });
 }
 
 // Creates the work file beside the log's real location. 0, or -1 after reporting the reason
@@ -272,8 +314,10 @@ int beginSortedLog(platform::Replacement& work, platform::GuardedFile& log) {
 }
 
 // Writes the sorted log into the work file and lets it replace the log. 0, or -1 after
-// reporting; the log is then as it was and the work file is gone.
-int rewriteSorted(LogReader& reader, const LogIndex& index, platform::GuardedFile& log) {
+// reporting; the log is then as it was and the work file is gone. The work file must come to
+// the size of the plan.
+int rewriteSorted(LogReader& reader, const LogIndex& index, const SortPlan& plan,
+                  platform::GuardedFile& log) {
   platform::Replacement work;
   if (beginSortedLog(work, log) < 0) {
     closeLog(reader);
@@ -287,8 +331,17 @@ int rewriteSorted(LogReader& reader, const LogIndex& index, platform::GuardedFil
   if (!copied) {
     if (out.failed)
       reportGuardFailure(platform::GuardError::writeFailed, log.path, systemError);
+    else
+      reportReadFailure(log.path, systemError);
     platform::abandonReplacement(work);
     return reportError(readFailed ? kInfileError : kMainOutError);
+  }
+  if (out.written != plan.newSize) {
+    reportFileProblem(log.path, "the sorted log came to " + std::to_string(out.written) +
+                                    " bytes where its plan said " + std::to_string(plan.newSize) +
+                                    "; nothing was changed (a fault of logfold)");
+    platform::abandonReplacement(work);
+    return reportError(kMainOutError);
   }
   platform::GuardError error = platform::commitReplacement(work, log);
   if (error != platform::GuardError::none) {
@@ -300,8 +353,9 @@ int rewriteSorted(LogReader& reader, const LogIndex& index, platform::GuardedFil
 
 }  // namespace
 
-int sortLog(const std::string& logPath) {
-  // The log is guarded before its first read and until it is replaced.
+int sortLog(const std::string& logPath, const RunChoices& choices) {
+  // The log is guarded before its first read and until it is replaced; a dry run guards it in
+  // the same way, to refuse what the real run would refuse, and writes nothing.
   platform::GuardedFile log;
   if (guardLog(log, logPath) < 0)
     return -1;
@@ -311,13 +365,30 @@ int sortLog(const std::string& logPath) {
     return -1;
   LogEnding ending;
   LogIndex index;
-  if (!readLogEnding(reader, ending) || indexLog(reader, layoutCode, ending, index) < 0) {
+  if (!readLogEnding(reader, ending)) {
+    reportReadFailure(logPath, errno);
     closeLog(reader);
     return reportError(kInfileError);
   }
-  if (!sortIndex(index.entries)) {
+  if (indexLog(reader, logPath, layoutCode, ending, index) < 0) {
     closeLog(reader);
+    return reportError(kInfileError);
+  }
+  SortPlan plan;
+  plan.messages = static_cast<std::int64_t>(index.entries.size());
+  plan.outOfOrder = index.outOfOrder;
+  plan.oldSize = static_cast<std::uint64_t>(reader.size);
+  plan.changes = sortIndex(index.entries);
+  plan.dropped = plan.messages - keptEntries(index);
+  plan.newSize = plan.changes ? sortedSize(index) : plan.oldSize;
+  if (choices.dryRun || !plan.changes) {
+    closeLog(reader);
+    if (choices.dryRun || choices.verbose)
+      printReportLine(sortReportLine(logPath, plan, !choices.dryRun));
     return 0;
   }
-  return rewriteSorted(reader, index, log);
+  int sorted = rewriteSorted(reader, index, plan, log);
+  if (sorted == 0 && choices.verbose)
+    printReportLine(sortReportLine(logPath, plan, true));
+  return sorted;
 }

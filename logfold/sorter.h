@@ -3,5 +3,9 @@
 
 #include <string>
 
+#include "logfold/run_report.h"
+
 // Sorts the log at logPath in place through the work file; 0, or -1 after a reported failure.
-int sortLog(const std::string& logPath);
+// With choices.dryRun the log is read and the sort decided, and what it would change is said on
+// standard error, nothing written; with choices.verbose the same is said after the real sort.
+int sortLog(const std::string& logPath, const RunChoices& choices = {});

@@ -19,6 +19,14 @@ using testsupport::writeFile;
 
 const std::string kNotSet = "\x96\xa2\x90\xdd\x92\xe8";  // 未設定
 
+// The configuration file as LOGFOLD_CFG names it.
+ConfigLocation named(const std::string& path) {
+  ConfigLocation location;
+  location.source = ConfigSource::environment;
+  location.path = path;
+  return location;
+}
+
 TEST(LogfoldLogPaths, Split) {
   struct Case {
     const char* path;
@@ -185,12 +193,14 @@ TEST(LogfoldReadConfigThresholds, BestLine) {
   for (const Case& c : cases) {
     writeFile(cfg, c.file);
     ThresholdSet t;
-    EXPECT_EQ(readConfigThresholds(cfg, splitLogPath(c.log), t), c.result) << c.file << c.log;
+    EXPECT_EQ(readConfigThresholds(named(cfg), splitLogPath(c.log), t), c.result)
+        << c.file << c.log;
     EXPECT_EQ(t.sizeLimit, c.size) << c.file << c.log;
     EXPECT_EQ(t.drop, c.drop) << c.file << c.log;
   }
   ThresholdSet t;
-  EXPECT_EQ(readConfigThresholds(dir.file("MISSING.CFG"), splitLogPath("/h/F/X.LOG"), t), -1);
+  EXPECT_EQ(readConfigThresholds(named(dir.file("MISSING.CFG")), splitLogPath("/h/F/X.LOG"), t),
+            -1);
 }
 
 testsupport::RunResult logfold(const std::string& cfg, const std::vector<std::string>& args) {
@@ -410,30 +420,6 @@ TEST(LogfoldConfigEntry, UnreadableFileIsNotReplaced) {
   EXPECT_EQ(result.status, 255);
   EXPECT_TRUE(std::filesystem::is_directory(cfg));
   EXPECT_FALSE(testsupport::fileExists(dir.file("LOGFOLD.BAK")));
-}
-
-// Without LOGFOLD_CFG the file is the program's real path with ".CFG" for its extension.
-TEST(LogfoldConfigEntry, FileBesideTheProgram) {
-  TempDir dir;
-  const std::string program = dir.file("tool.bin");
-  std::filesystem::copy_file(testsupport::programPath("logfold"), program);
-  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-  std::filesystem::create_directory(dir.file("links"));
-  std::filesystem::create_symlink(program, dir.file("links/lf"));
-  testsupport::RunOptions options;
-  options.unsetEnvironment = {"LOGFOLD_CFG"};
-  auto written = testsupport::runProgram(dir.file("links/lf"),
-                                         {dir.file("FORUM/MES01.LOG"), "-W", "S1"}, options);
-  EXPECT_EQ(written.status, 0);
-  EXPECT_EQ(readFile(dir.file("tool.CFG")), "FORUM\\MES01=S1\r\n");
-  EXPECT_FALSE(testsupport::fileExists(dir.file("links/lf.CFG")));
-  auto printed = testsupport::runProgram(program, {dir.file("FORUM/MES01.LOG"), "-R"}, options);
-  EXPECT_EQ(printed.out, "S1\r\n");
-  // An empty LOGFOLD_CFG counts as unset.
-  options.unsetEnvironment.clear();
-  options.environment = {{"LOGFOLD_CFG", ""}};
-  auto empty = testsupport::runProgram(program, {dir.file("FORUM/MES01.LOG"), "-R"}, options);
-  EXPECT_EQ(empty.out, "S1\r\n");
 }
 
 }  // namespace

@@ -219,11 +219,17 @@ TEST(LogfoldListing, ListingThatCannotBeWrittenFails) {
     std::string err;
   };
   const Case cases[] = {
-      {dir.path(), "-L", 255, unwritten},  {dir.path(), "-LS", 255, unwritten},
-      {dir.path(), "-LG", 255, unwritten}, {dir.path(), "-LGS", 255, unwritten},
-      {dir.path(), "-LD", 255, unwritten}, {dir.path(), "-SD", 255, unwritten},
-      {dir.file("EMPTY"), "-L", 0, ""},    {dir.file("EMPTY"), "-LD", 0, ""},
-      {dir.file("MISSING"), "-LS", 0, ""},
+      {dir.path(), "-L", 255, unwritten},
+      {dir.path(), "-LS", 255, unwritten},
+      {dir.path(), "-LG", 255, unwritten},
+      {dir.path(), "-LGS", 255, unwritten},
+      {dir.path(), "-LD", 255, unwritten},
+      {dir.path(), "-SD", 255, unwritten},
+      {dir.file("EMPTY"), "-L", 0, ""},
+      {dir.file("EMPTY"), "-LD", 0, ""},
+      // Nothing to write, but the directory could not be read: said on standard error.
+      {dir.file("MISSING"), "-LS", 0,
+       "logfold: " + dir.file("MISSING") + ": No such file or directory\r\n"},
   };
   for (const Case& c : cases) {
     const testsupport::RunResult result = testsupport::runProgram(

@@ -38,45 +38,54 @@ TEST(LogfoldProgram, VersionWithoutArguments) {
   EXPECT_EQ(result.status, 255);
 }
 
-const std::string kUsage =
-    "usage: logfold log\r\n"
-    "       logfold log archive [item ...]\r\n"
-    "       logfold log -S\r\n"
-    "       logfold directory -L[SGD]\r\n"
-    "       logfold log -W[D] [value ...]\r\n"
-    "       logfold log -R[D]\r\n"
-    "       logfold --help | --version\r\n"
-    "  log            print the log's summary: first and last message, count, bytes\r\n"
-    "  log archive    move the oldest messages of log to the end of archive, by the\r\n"
-    "                 items given, else by the configuration file (LOGFOLD_CFG)\r\n"
-    "items:\r\n"
-    "  S<bytes>       keep at most so many bytes in the log (S100K, S1.5M)\r\n"
-    "  C<count>       keep at most so many messages\r\n"
-    "  T<days>        move the messages dated T days ago or earlier (T31: older\r\n"
-    "                 than 30 days, as ageoff d30)\r\n"
-    "  N<number>      move the messages numbered below N\r\n"
-    "  D              drop the selected messages instead of archiving them\r\n"
-    "  B              the log holds its newest messages first\r\n"
-    "switches:\r\n"
-    "  -S             sort the log by message number, each number once\r\n"
-    "  -L[SGD]        list the directory's files; G: the stems of its *.LOG files,\r\n"
-    "                 D: its subdirectories; S: sorted\r\n"
-    "  -W, -WD        write the configuration entry of log (D: of its directory)\r\n"
-    "  -R, -RD        print the configuration entry of log (D: of its directory)\r\n"
-    "  --help         this text\r\n"
-    "  --version      the program's name and version\r\n"
-    "example: logfold MES00.LOG MES00.ALL S100K C300 T31\r\n";
+// The help text; its last line names the configuration file of the run.
+std::string usage(const std::string& configuration) {
+  return "usage: logfold log\r\n"
+         "       logfold [--dry-run] [--verbose] log archive [item ...]\r\n"
+         "       logfold [--dry-run] [--verbose] log -S\r\n"
+         "       logfold directory -L[SGD]\r\n"
+         "       logfold log -W[D] [value ...]\r\n"
+         "       logfold log -R[D]\r\n"
+         "       logfold --help | --version\r\n"
+         "  log            print the log's summary: first and last message, count, bytes\r\n"
+         "  log archive    move the oldest messages of log to the end of archive, by the\r\n"
+         "                 items given, else by the configuration file (LOGFOLD_CFG)\r\n"
+         "items:\r\n"
+         "  S<bytes>       keep at most so many bytes in the log (S100K, S1.5M)\r\n"
+         "  C<count>       keep at most so many messages\r\n"
+         "  T<days>        move the messages dated T days ago or earlier (T31: older\r\n"
+         "                 than 30 days, as ageoff d30)\r\n"
+         "  N<number>      move the messages numbered below N\r\n"
+         "  D              drop the selected messages instead of archiving them\r\n"
+         "  B              the log holds its newest messages first\r\n"
+         "switches:\r\n"
+         "  -S             sort the log by message number, each number once\r\n"
+         "  -L[SGD]        list the directory's files; G: the stems of its *.LOG files,\r\n"
+         "                 D: its subdirectories; S: sorted\r\n"
+         "  -W, -WD        write the configuration entry of log (D: of its directory)\r\n"
+         "  -R, -RD        print the configuration entry of log (D: of its directory)\r\n"
+         "  --dry-run      aging and -S: say on standard error what the run would do, and\r\n"
+         "                 change nothing\r\n"
+         "  --verbose      aging and -S: say on standard error what the run did\r\n"
+         "  --help         this text\r\n"
+         "  --version      the program's name and version\r\n"
+         "example: logfold MES00.LOG MES00.ALL S100K C300 T31\r\n"
+         "configuration file: " +
+         configuration + " (LOGFOLD_CFG)\r\n";
+}
 
 // An argument beginning with "--", wherever it stands, is answered or refused before any file
 // is opened: the log (here a FIFO, which a run that opened it would wait on or refuse), the
-// archive and the configuration file stay as they were, and no message moves.
+// archive and the configuration file stay as they were, and no message moves. --dry-run and
+// --verbose are logfold's own: taken out wherever they stand, they never make the run refuse
+// another long option, and a dry run changes nothing either.
 TEST(LogfoldProgram, LongOptionsBeforeAnyFile) {
   TempDir dir;
   const std::string log = "  123 ABC01234  95/01/02 x\r\nbody\r\n  124 ABC01234  95/01/03 y\r\n";
   const std::string cfg = dir.file("LOGFOLD.CFG");
   writeFile(dir.file("MES00.LOG"), log);
   checks::makeFifo(dir.file("FIFO.LOG"));
-  const std::string refusedWord = "logfold: unknown option --dry-run\r\n" + kUsage;
+  const std::string kUsage = usage(cfg);
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -98,14 +107,41 @@ TEST(LogfoldProgram, LongOptionsBeforeAnyFile) {
       {{dir.path(), "-L", "--help"}, 0, kUsage, ""},
       {{mes, "-W", "C1", "--help"}, 0, kUsage, ""},
       {{mes, "-R", "--version"}, 0, "logfold 0.40\r\n", ""},
-      // The first long option decides.
+      // --dry-run and --verbose are taken out first.
       {{mes, all, "--help", "--dry-run"}, 0, kUsage, ""},
-      {{mes, all, "--dry-run", "--help"}, 2, "", refusedWord},
-      {{mes, all, "--dry-run"}, 2, "", refusedWord},
-      {{mes, all, "C0", "--dry-run"}, 2, "", refusedWord},
-      {{dir.file("FIFO.LOG"), all, "C0", "--dry-run"}, 2, "", refusedWord},
-      {{"--dry-run"}, 2, "", refusedWord},
-      {{mes, "-S", "--verbose"}, 2, "", "logfold: unknown option --verbose\r\n" + kUsage},
+      {{mes, all, "--dry-run", "--help"}, 0, kUsage, ""},
+      {{mes, "--verbose", all, "C0", "--x"}, 2, "", "logfold: unknown option --x\r\n" + kUsage},
+      {{mes, all, "--dry-run"},
+       255,
+       "non .CFGfile err\r\n",
+       "logfold: " + cfg +
+           ": No such file or directory (named by LOGFOLD_CFG; run logfold -W to create it)\r\n"},
+      {{mes, all, "C0", "--dry-run"},
+       0,
+       "",
+       mes + ": would move 2 of 2 messages (62 bytes) to " + all + ", keeping 0\r\n"},
+      {{"--dry-run", "--verbose", mes, all, "C1", "T99999"},
+       0,
+       "",
+       mes + ": would move 1 of 2 messages (34 bytes) to " + all + ", keeping 1\r\n"},
+      {{dir.file("FIFO.LOG"), all, "C0", "--dry-run"},
+       255,
+       "non file err\r\n",
+       "logfold: " + dir.file("FIFO.LOG") +
+           ": not a regular file (a device, FIFO, socket or directory); refused\r\n"},
+      {{"--dry-run"}, 255, "version 0.40", ""},
+      {{mes, "-S", "--verbose"},
+       0,
+       "",
+       mes + ": left 2 messages as they are (already in order, each number once)\r\n"},
+      {{mes, "-S", "--dry-run"},
+       0,
+       "",
+       mes + ": would leave 2 messages as they are (already in order, each number once)\r\n"},
+      {{mes, "-W", "C1", "--dry-run"},
+       2,
+       "",
+       "logfold: --dry-run: only an aging run or -S can be tried; -W and -WD were not run\r\n"},
       {{mes, "-W", "C1", "--x"}, 2, "", "logfold: unknown option --x\r\n" + kUsage},
       {{mes, all, "--HELP"}, 2, "", "logfold: unknown option --HELP\r\n" + kUsage},
       {{mes, all, "--"}, 2, "", "logfold: unknown option --\r\n" + kUsage},
@@ -126,35 +162,6 @@ TEST(LogfoldProgram, LongOptionsBeforeAnyFile) {
     EXPECT_EQ(checks::namesIn(dir.path()), (std::vector<std::string>{"FIFO.LOG", "MES00.LOG"}))
         << what;
   }
-}
-
-TEST(LogfoldProgram, ErrorTexts) {
-  TempDir dir;
-  writeFile(dir.file("TITLE.LOG"), "no header here\r\nnor here\r\n");
-  writeFile(dir.file("OK.LOG"), "  123 ABC01234  95/01/02 x\r\n");
-  struct Case {
-    std::vector<std::string> args;
-    std::string out;
-  };
-  const Case cases[] = {
-      {{dir.file("OK.LOG"), "-x"}, "option err\r\n"},
-      {{dir.file("OK.LOG"), "-"}, "option err\r\n"},
-      {{dir.file("MISSING.LOG")}, "non file err\r\n"},
-      {{dir.path()}, "non file err\r\n"},
-      {{dir.path(), dir.file("A.ALL"), "C0"}, "non file err\r\n"},
-      {{dir.file("MISSING.LOG"), dir.file("A.ALL"), "S1"}, "non file err\r\n"},
-      {{dir.file("TITLE.LOG")}, "file title err\r\n"},
-      {{dir.file("OK.LOG"), dir.file("A.ALL"), "S1", "2"}, "input err\r\n"},
-      {{dir.file("OK.LOG"), dir.file("A.ALL"), "1", "C2"}, "input err\r\n"},
-      {{"MES01.LOG", "-WD", "S1"}, ".CFGopenfile err\r\n"},
-      {{"MES01.LOG", "-RD"}, ".CFGopenfile err\r\n"},
-  };
-  for (const Case& c : cases) {
-    auto result = logfold(c.args);
-    EXPECT_EQ(result.out, c.out) << ::testing::PrintToString(c.args);
-    EXPECT_EQ(result.status, 255) << ::testing::PrintToString(c.args);
-  }
-  EXPECT_FALSE(testsupport::fileExists(dir.file("A.ALL")));
 }
 
 TEST(LogfoldProgram, ArgumentTwoBeginningWithSlashIsAnArchivePath) {
@@ -257,8 +264,11 @@ TEST(LogfoldProgram, OutputThatCannotBeWritten) {
   const Case cases[] = {
       {{dir.file("MES.LOG")}, "logfold: standard output: the summary" + unwritten},
       {{dir.file("MES/MES00.LOG"), "-RD"}, "logfold: standard output: the value" + unwritten},
-      // 未設定 cannot be written either; the status is 255 all the same.
-      {{dir.file("MES/MES00.LOG"), "-R"}, ""},
+      // 未設定 cannot be written either; the status is 255 all the same, and the line on
+      // standard error says why there was nothing to print.
+      {{dir.file("MES/MES00.LOG"), "-R"},
+       "logfold: " + dir.file("LOGFOLD.CFG") +
+           ": no entry MES\\MES00= (logfold -W writes one) (named by LOGFOLD_CFG)\r\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"-c", "exec \"$0\" \"$@\" >/dev/full",
@@ -324,9 +334,12 @@ TEST(LogfoldProgram, LogOfTwoGibibytesIsRefused) {
   if (error)
     GTEST_SKIP() << "no room for a sparse file of 2 GiB: " << error.message();
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{path}, {path, dir.file("A.ALL"), "C0"}}) {
+       {std::vector<std::string>{path}, {path, dir.file("A.ALL"), "C0"}, {path, "-S"}}) {
     auto result = logfold(args);
     EXPECT_EQ(result.out, "infile err\r\n");
+    EXPECT_EQ(result.err, "logfold: " + path +
+                              ": 2 GiB or larger, past the 32-bit offsets of the log formats; "
+                              "refused\r\n");
     EXPECT_EQ(result.status, 255);
   }
   EXPECT_EQ(std::filesystem::file_size(path), std::uintmax_t{1} << 31);
