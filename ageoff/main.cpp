@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   // Before any file is opened, so that none can take the number of a closed standard stream
   // and receive the program's messages.
   platform::ensureStandardDescriptors();
+  platform::speakToTerminal();
   std::vector<std::string_view> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
   ageoff::ReportOptions report;

@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
   // Before any file is opened: a closed descriptor 1 or 2 would otherwise be given to a file,
   // and the messages meant for the terminal would land in it.
   platform::ensureStandardDescriptors();
+  platform::speakToTerminal();
   std::vector<std::string> args(argv, argv + argc);
   // No command line of logfold has an argument beginning with "--": --dry-run and --verbose,
   // wherever they stand, are taken out; any other such argument (also among the items of an

@@ -8,6 +8,7 @@
 // and clears every other message line's mark. A named output list is guarded before anything
 // is read, and nothing is written before the table is complete and found to fit; the output
 // list appears under its name only when it is whole.
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,7 +33,8 @@ struct Inputs {
   platform::File sourceList, sourceData, targetList;
 };
 
-// Opens one input, refusing what is not a regular file (a FIFO would never end).
+// Opens one input, refusing what is not a regular file (a FIFO would never end); one that
+// cannot be opened is named with the system's reason.
 bool openInput(platform::File& file, const std::string& path) {
   int systemError = 0;
   platform::GuardError error = platform::openRegularInput(file, path, &systemError);
@@ -41,7 +43,7 @@ bool openInput(platform::File& file, const std::string& path) {
   if (error == platform::GuardError::notRegular)
     reportFile(error, path);
   else
-    report(Message::CantOpen, path);
+    reportSystem(path, systemError);
   return false;
 }
 
@@ -59,6 +61,10 @@ bool guardOutput(int argc, char** argv, OutputList& output) {
     return true;
   }
   platform::GuardError error = guardOutputFile(output, argv[5]);
+  if (error == platform::GuardError::missing || error == platform::GuardError::cannotOpen) {
+    reportSystem(argv[5], output.guard.systemError);
+    return false;
+  }
   if (error != platform::GuardError::none) {
     reportFile(error, argv[5], output.guard.systemError);
     return false;
@@ -81,11 +87,11 @@ int buildTable(char** argv, Inputs& inputs, std::vector<MarkEntry>& table,
       readMarkTable([&sourceList](std::string& line) { return sourceList.nextLine(line); },
                     [&sourceData] { return sourceData.nextByte(); }, table);
   if (sourceList.failed()) {
-    report(Message::CantRead, argv[2]);
+    reportCannotRead(argv[2], sourceList.systemError);
     return kStatusFileFailed;
   }
   if (sourceData.failed()) {
-    report(Message::CantRead, argv[3]);
+    reportCannotRead(argv[3], sourceData.systemError);
     return kStatusFileFailed;
   }
   if (result.status != TableStatus::Complete) {
@@ -108,8 +114,12 @@ int checkTargetHasNamedLines(char** argv, Inputs& inputs, std::uint64_t targetLi
   TextFile target(inputs.targetList);
   bool fits = hasLinesAfterFirst([&target](std::string& line) { return target.nextLine(line); },
                                  targetLinesNeeded);
-  if (target.failed() || inputs.targetList.seek(0, platform::SeekFrom::Start) < 0) {
-    report(Message::CantRead, argv[4]);
+  if (target.failed()) {
+    reportCannotRead(argv[4], target.systemError);
+    return kStatusFileFailed;
+  }
+  if (inputs.targetList.seek(0, platform::SeekFrom::Start) < 0) {
+    reportCannotRead(argv[4], errno);
     return kStatusFileFailed;
   }
   if (!fits) {
@@ -136,8 +146,12 @@ int writeMarkedList(char** argv, Inputs& inputs, OutputList& output,
   std::string outputName = output.toStandardOutput ? "standard output" : output.path;
   if (!output.toStandardOutput) {
     platform::GuardError error = beginOutputFile(output);
+    if (error == platform::GuardError::missing || error == platform::GuardError::cannotOpen) {
+      reportSystem(outputName, output.work.systemError);
+      return kStatusFileFailed;
+    }
     if (error != platform::GuardError::none) {
-      report(Message::CantOpen, outputName);
+      reportFile(error, outputName, output.work.systemError);
       return kStatusFileFailed;
     }
   }
@@ -147,12 +161,13 @@ int writeMarkedList(char** argv, Inputs& inputs, OutputList& output,
                [&output](std::string_view line) { return writeLine(output, line); }, table, layout);
   if (target.failed()) {
     abandonOutput(output);
-    report(Message::CantRead, argv[4]);
+    reportCannotRead(argv[4], target.systemError);
     return kStatusFileFailed;
   }
   if (!written || !flushOutput(output)) {
+    int systemError = output.systemError;
     abandonOutput(output);
-    report(Message::CantWrite, outputName);
+    reportCannotWrite(outputName, systemError);
     return kStatusFileFailed;
   }
   // The target list may be the output: it is closed before the output takes its name (a file
@@ -172,6 +187,7 @@ int answerLongOptions(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   platform::ensureStandardDescriptors();
+  platform::speakToTerminal();
   if (int status = answerLongOptions(argc, argv); status != platform::kNoLongOption)
     return status;
   if (argc < 5) {

@@ -1,6 +1,7 @@
 // The messages of markmove, in one table.
 #include "markmove/messages.h"
 
+#include "platform/failure_report.h"
 #include "platform/system.h"
 
 namespace markmove {
@@ -13,12 +14,6 @@ const char* textOf(Message message) {
       return "usage: markmove -M|-R SourceList SourceData TargetList [OutputList]";
     case Message::UnknownMode:
       return "the switch must be -M or -R: ";
-    case Message::CantOpen:
-      return "can't open ";
-    case Message::CantRead:
-      return "can't read ";
-    case Message::CantWrite:
-      return "can't write ";
     case Message::NoRecord:
       return "the source data has no record for marked source list line ";
     case Message::NoTargetIndex:
@@ -59,6 +54,20 @@ void reportListDoesNotFit(const std::string& dataPath, const std::string& target
 
 void reportFile(platform::GuardError error, const std::string& path, int systemError) {
   platform::reportGuardError("markmove", error, path, systemError);
+}
+
+void reportSystem(const std::string& path, int systemError) {
+  platform::reportSystemFailure("markmove", path, systemError);
+}
+
+void reportCannotRead(const std::string& path, int systemError) {
+  platform::reportFailure("markmove", path,
+                          "cannot be read: " + platform::systemReason(systemError));
+}
+
+void reportCannotWrite(const std::string& path, int systemError) {
+  platform::reportFailure("markmove", path,
+                          "cannot be written: " + platform::systemReason(systemError));
 }
 
 }  // namespace markmove

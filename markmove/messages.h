@@ -20,9 +20,6 @@ inline constexpr int kStatusSourceMismatch = 3;
 enum class Message {
   Usage,
   UnknownMode,
-  CantOpen,
-  CantRead,
-  CantWrite,
   NoRecord,
   NoTargetIndex,
   OutputIsSource,
@@ -51,5 +48,11 @@ void report(Message message, const std::string& detail = "");
 void reportListDoesNotFit(const std::string& dataPath, const std::string& targetPath);
 // A refusal or failure of the safe rewrite: "markmove: <path>: <reason>" and CR LF.
 void reportFile(platform::GuardError error, const std::string& path, int systemError = 0);
+// A file that cannot be opened, read or written, with the system's reason: "markmove: <path>:
+// <reason>", "markmove: <path>: cannot be read: <reason>", "markmove: <path>: cannot be
+// written: <reason>"; each with CR LF.
+void reportSystem(const std::string& path, int systemError);
+void reportCannotRead(const std::string& path, int systemError);
+void reportCannotWrite(const std::string& path, int systemError);
 
 }  // namespace markmove

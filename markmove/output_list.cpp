@@ -1,6 +1,8 @@
 // Writing the output list.
 #include "markmove/output_list.h"
 
+#include <cerrno>
+
 #include "platform/paths.h"
 
 namespace markmove {
@@ -38,17 +40,35 @@ platform::GuardError beginOutputFile(OutputList& output) {
   return error;
 }
 
+namespace {
+
+// errno is taken right after the write that failed first: later writes fail without calling
+// the system.
+bool noteFailure(OutputList& output, bool failedBefore, bool done) {
+  if (!done && !failedBefore)
+    output.systemError = errno;
+  return done;
+}
+
+bool put(OutputList& output, std::string_view bytes) {
+  bool failedBefore = output.writer->failed();
+  return noteFailure(output, failedBefore, output.writer->put(bytes));
+}
+
+}  // namespace
+
 bool writeLine(OutputList& output, std::string_view line) {
   // A line holds one LF at most, at its end.
   if (!line.empty() && line.back() == '\n') {
-    output.writer->put(line.substr(0, line.size() - 1));
-    return output.writer->put(std::string_view("\r\n"));
+    put(output, line.substr(0, line.size() - 1));
+    return put(output, std::string_view("\r\n"));
   }
-  return output.writer->put(line);
+  return put(output, line);
 }
 
 bool flushOutput(OutputList& output) {
-  return output.writer->flush();
+  bool failedBefore = output.writer->failed();
+  return noteFailure(output, failedBefore, output.writer->flush());
 }
 
 platform::GuardError commitOutput(OutputList& output) {

@@ -24,6 +24,7 @@ struct OutputList {
   platform::Replacement work;
   platform::File standardOutput;
   std::unique_ptr<platform::BufferedWriter> writer;
+  int systemError = 0;  // the system's reason for the first failed write
 };
 
 void openStandardOutput(OutputList& output);

@@ -2,6 +2,7 @@
 // and the records of the source data, four words separated by white space.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,13 +26,29 @@ struct TextFile {
   // The next line with its LF, if it has one, whatever its length; false when none is left.
   bool nextLine(std::string& line) {
     std::uint64_t rawBytes = 0;
-    return text.getLine(line, rawBytes);
+    bool failedBefore = text.failed();
+    bool got = text.getLine(line, rawBytes);
+    noteFailure(failedBefore);
+    return got;
   }
   // The next byte of the file (a CR LF stays two bytes), or -1 at the end.
-  int nextByte() { return text.getRaw(); }
+  int nextByte() {
+    bool failedBefore = text.failed();
+    int byte = text.getRaw();
+    noteFailure(failedBefore);
+    return byte;
+  }
   bool failed() const { return text.failed(); }
 
   platform::TextReader text;
+  int systemError = 0;  // the system's reason for the failed read
+
+ private:
+  // errno is taken right after the read that failed: nothing calls the system in between.
+  void noteFailure(bool failedBefore) {
+    if (!failedBefore && text.failed())
+      systemError = errno;
+  }
 };
 
 // One record of the source data: a start offset, a second word (the end offset or the

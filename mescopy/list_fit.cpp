@@ -2,6 +2,7 @@
 #include "mescopy/list_fit.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 
 namespace mescopy {
@@ -60,13 +61,22 @@ Fit checkListFits(std::span<const SelectionEntry> table, const ListEnd& listEnd,
   return checkOffsets(offsets, size, byteAt);
 }
 
-ByteAt bytesOf(platform::File& file) {
-  return [&file](std::uint64_t offset) {
-    if (offset > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ||
-        file.seek(static_cast<std::int64_t>(offset), platform::SeekFrom::Start) < 0)
-      return -1;
+ByteAt bytesOf(platform::File& file, int* systemError) {
+  return [&file, systemError](std::uint64_t offset) {
+    int reason = 0;  // 0: the file ends before the offset
+    int got = -1;
     unsigned char byte = 0;
-    return file.read(std::span<unsigned char>(&byte, 1)) == 1 ? static_cast<int>(byte) : -1;
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+      reason = EINVAL;
+    else if (file.seek(static_cast<std::int64_t>(offset), platform::SeekFrom::Start) < 0)
+      reason = errno;
+    else if (std::int64_t read = file.read(std::span<unsigned char>(&byte, 1)); read == 1)
+      got = byte;
+    else if (read < 0)
+      reason = errno;
+    if (got < 0 && systemError != nullptr)
+      *systemError = reason;
+    return got;
   };
 }
 

@@ -40,7 +40,8 @@ Fit checkListFits(std::span<const SelectionEntry> table, const ListEnd& listEnd,
                   const ByteAt& byteAt);
 
 // ByteAt over an open file: a seek and a read of one byte. The file's position is left
-// anywhere; the copier seeks before it reads.
-ByteAt bytesOf(platform::File& file);
+// anywhere; the copier seeks before it reads. A byte that cannot be read leaves the system's
+// reason in *systemError (0 when the file ends before the offset).
+ByteAt bytesOf(platform::File& file, int* systemError = nullptr);
 
 }  // namespace mescopy

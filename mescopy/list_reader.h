@@ -2,6 +2,7 @@
 // whatever their length, and the fields mescopy takes from them.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,11 +21,17 @@ struct ListReader {
   // The next line with its LF, if it has one; false when the file is done or failed.
   bool next(std::string& line) {
     std::uint64_t rawBytes = 0;
-    return text.getLine(line, rawBytes);
+    bool failedBefore = text.failed();
+    bool got = text.getLine(line, rawBytes);
+    // errno is taken right after the read that failed: nothing calls the system in between.
+    if (!failedBefore && text.failed())
+      systemError = errno;
+    return got;
   }
   bool failed() const { return text.failed(); }
 
   platform::TextReader text;
+  int systemError = 0;  // the system's reason for the failed read
 };
 
 // What a header-list line gives: the byte offset at its start and the byte in its mark column.

@@ -6,6 +6,7 @@
 // The list is read once into a table of byte ranges, which must fit the MES File as it is
 // now; then one pass over the MES File copies the ranges, or everything but them. A named New
 // MES File is guarded before anything is read, and is left as it was when the run fails.
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,27 +35,37 @@ int fail(Message message, int status) {
 }
 
 // Opens an input for reading. A file that is missing or cannot be opened gets its fixed
-// message; one that is no regular file (a FIFO would never end) is refused with the reason.
+// message, then the line with its name and the system's reason; one that is no regular file
+// (a FIFO would never end) is refused with the reason.
 bool openInput(platform::File& file, const std::string& path, Message cantOpen) {
   int systemError = 0;
   GuardError error = platform::openRegularInput(file, path, &systemError);
   if (error == GuardError::none)
     return true;
-  if (error == GuardError::notRegular)
+  if (error == GuardError::notRegular) {
     reportFile(error, path);
-  else
+  } else {
     report(cantOpen);
+    reportSystem(path, systemError);
+  }
   return false;
 }
 
-// A New MES File that could not be guarded or opened: the fixed message where the file itself
-// cannot be opened, the reason for every other refusal.
+// A New MES File that could not be guarded or opened: the fixed message and the system's
+// reason where the file itself cannot be opened, the guard's reason for every other refusal.
 int refuseOutput(GuardError error, const OutputFile& output) {
-  if (error == GuardError::missing || error == GuardError::cannotOpen)
+  if (error == GuardError::missing || error == GuardError::cannotOpen) {
     report(Message::CantOpenNewMesFile);
-  else
+    reportSystem(output.path, output.systemError);
+  } else {
     reportFile(error, output.path, output.systemError);
+  }
   return kStatusCantStart;
+}
+
+// The name of the New MES File in a failure line.
+std::string outputName(const OutputFile& output) {
+  return output.kind == OutputKind::StandardOutput ? "standard output" : output.path;
 }
 
 // The New MES File must be none of the lists (they would be lost), and the MES File only when
@@ -99,14 +110,29 @@ int openOutput(OutputFile& output, Action action, int argc, char** argv, bool wi
   return 0;
 }
 
-// Leaves the New MES File as it was and reports the failure; returns the exit status.
-int failOutput(OutputFile& output, Message message, GuardError error = GuardError::writeFailed) {
+// A read or write that failed during the run: the numbered text, and the file with the
+// system's reason.
+struct Failure {
+  Message message = Message::CantReadTitleFile;
+  std::string path;
+  int systemError = 0;
+};
+
+// Leaves the New MES File as it was and reports the failure (the guard's reason instead of the
+// numbered text when the commit was refused); returns the exit status.
+int failOutput(OutputFile& output, const Failure& failure,
+               GuardError error = GuardError::writeFailed) {
   int systemError = output.systemError;
   GuardError cutBack = abandonOutput(output);
-  if (error == GuardError::writeFailed)
-    report(message);
-  else
+  if (error != GuardError::writeFailed) {
     reportFile(error, output.path, systemError);
+  } else {
+    report(failure.message);
+    if (failure.message == Message::CantWriteNewMesFile)
+      reportCannotWrite(failure.path, failure.systemError);
+    else
+      reportCannotRead(failure.path, failure.systemError);
+  }
   if (cutBack != GuardError::none)
     reportAbout(Message::CutBackFailed, output.path, output.systemError);
   return kStatusInputOutput;
@@ -116,18 +142,18 @@ int failOutput(OutputFile& output, Message message, GuardError error = GuardErro
 // File ended.
 bool readSelection(const SwitchLetters& letters, platform::File& titleFile,
                    platform::File& dataFile, std::vector<SelectionEntry>& table, ListEnd& listEnd,
-                   Message& failure) {
+                   char** argv, Failure& failure) {
   ListReader title(titleFile);
   ListReader data(dataFile);
   NextLine nextTitle = [&title](std::string& line) { return title.next(line); };
   NextLine nextData = [&data](std::string& line) { return data.next(line); };
   table = buildSelection(letters.selection, nextTitle, nextData, letters.markCharacter, &listEnd);
   if (title.failed()) {
-    failure = Message::CantReadTitleFile;
+    failure = {Message::CantReadTitleFile, argv[2], title.systemError};
     return false;
   }
   if (needsDataFile(letters.selection) && data.failed()) {
-    failure = Message::CantReadDataFile;
+    failure = {Message::CantReadDataFile, argv[5], data.systemError};
     return false;
   }
   return true;
@@ -143,12 +169,15 @@ struct Inputs {
 int checkListFitsMesFile(Inputs& inputs, OutputFile& output,
                          const std::vector<SelectionEntry>& table, const ListEnd& listEnd,
                          const std::string& listPath, const std::string& mesPath) {
+  int systemError = 0;
   std::int64_t size = inputs.mes.size();
+  if (size < 0)
+    systemError = errno;
   Fit fit = size < 0 ? Fit::unreadable
                      : checkListFits(table, listEnd, static_cast<std::uint64_t>(size),
-                                     bytesOf(inputs.mes));
+                                     bytesOf(inputs.mes, &systemError));
   if (fit == Fit::unreadable)
-    return failOutput(output, Message::CantReadMesFile);
+    return failOutput(output, {Message::CantReadMesFile, mesPath, systemError});
   if (fit == Fit::doesNotFit) {
     abandonOutput(output);
     reportListDoesNotFit(listPath, mesPath);
@@ -160,28 +189,33 @@ int checkListFitsMesFile(Inputs& inputs, OutputFile& output,
 // Copies the selected messages, or all but them, and completes the New MES File; returns 0,
 // or the exit status after reporting.
 int writeOutput(Action action, Inputs& inputs, OutputFile& output,
-                const std::vector<SelectionEntry>& table) {
+                const std::vector<SelectionEntry>& table, const std::string& mesPath) {
   MesReader reader(inputs.mes);
   if (action == Action::Copy)
     copyEntries(reader, *output.writer, table);
   else
     copyAllBut(reader, *output.writer, table);
   if (reader.failed)
-    return failOutput(output, Message::CantReadMesFile);
+    return failOutput(output, {Message::CantReadMesFile, mesPath, reader.readError});
   if (action == Action::Copy && output.writer->written() == 0) {
     // The marked ranges held nothing (offsets past the end of the MES File, say).
     dropUnusedOutput(output);
     return 0;
   }
-  if (!flushOutput(output))
-    return failOutput(output, Message::CantWriteNewMesFile);
+  bool failedBefore = output.writer->failed();
+  if (!flushOutput(output)) {
+    // errno is taken right after the write that failed: later writes fail without calling it.
+    int systemError = failedBefore ? reader.writeError : errno;
+    return failOutput(output, {Message::CantWriteNewMesFile, outputName(output), systemError});
+  }
   // Every input is closed before the New MES File takes its name: it may be the MES File, and
   // a file still open cannot be renamed over on every system.
   inputs.title.close();
   inputs.mes.close();
   inputs.data.close();
   if (GuardError error = finishOutput(output); error != GuardError::none)
-    return failOutput(output, Message::CantWriteNewMesFile, error);
+    return failOutput(
+        output, {Message::CantWriteNewMesFile, outputName(output), output.systemError}, error);
   return 0;
 }
 
@@ -196,6 +230,7 @@ int answerLongOptions(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   platform::ensureStandardDescriptors();
+  platform::speakToTerminal();
   if (int status = answerLongOptions(argc, argv); status != platform::kNoLongOption)
     return status;
   if (argc < 4)
@@ -205,8 +240,10 @@ int main(int argc, char** argv) {
       !openInput(inputs.mes, argv[3], Message::CantOpenMesFile))
     return kStatusCantStart;
   SwitchLetters letters = parseSwitch(argv[1]);
-  if (!letters.valid)
+  if (!letters.valid) {
+    reportUnknownSwitch(argv[1]);
     return kStatusCantStart;
+  }
   bool withData = needsDataFile(letters.selection);
   if (withData && argc < 6)
     return fail(Message::Usage, kStatusCantStart);
@@ -222,8 +259,8 @@ int main(int argc, char** argv) {
 
   std::vector<SelectionEntry> table;
   ListEnd listEnd;
-  Message failure = Message::CantReadTitleFile;
-  if (!readSelection(letters, inputs.title, inputs.data, table, listEnd, failure))
+  Failure failure;
+  if (!readSelection(letters, inputs.title, inputs.data, table, listEnd, argv, failure))
     return failOutput(output, failure);
   if (int status = checkListFitsMesFile(inputs, output, table, listEnd,
                                         withData ? argv[5] : argv[2], argv[3]);
@@ -233,5 +270,5 @@ int main(int argc, char** argv) {
     dropUnusedOutput(output);
     return 0;
   }
-  return writeOutput(letters.action, inputs, output, table);
+  return writeOutput(letters.action, inputs, output, table, argv[3]);
 }

@@ -2,6 +2,7 @@
 #include "mescopy/message_copier.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -20,6 +21,8 @@ bool refill(MesReader& reader) {
   reader.blockLength = 0;
   std::int64_t got = reader.file.read(reader.buffer);
   if (got <= 0) {
+    if (got < 0 && !reader.failed)
+      reader.readError = errno;
     reader.failed = reader.failed || got < 0;
     reader.atEnd = true;
     reader.fill = reader.position = 0;
@@ -70,6 +73,14 @@ std::size_t findLoneLf(std::span<const unsigned char> bytes, std::size_t from, b
   return bytes.size();
 }
 
+// Writes to the output; the write that fails first leaves the system's reason in the reader
+// (errno is taken right after it: later writes fail without calling the system).
+void put(MesReader& reader, platform::BufferedWriter& out, std::span<const unsigned char> bytes) {
+  bool failedBefore = out.failed();
+  if (!out.put(bytes) && !failedBefore)
+    reader.writeError = errno;
+}
+
 // Writes bytes read from the file, each lone LF as CR LF. Runs of bytes without a lone LF
 // (a whole block of a CR LF file) go out in one piece.
 void emit(MesReader& reader, platform::BufferedWriter& out, std::span<const unsigned char> bytes) {
@@ -79,11 +90,11 @@ void emit(MesReader& reader, platform::BufferedWriter& out, std::span<const unsi
     std::size_t lf = findLoneLf(bytes, runStart, reader.lastWasCr);
     if (lf == bytes.size())
       break;
-    out.put(bytes.subspan(runStart, lf - runStart));
-    out.put(kCrLf);
+    put(reader, out, bytes.subspan(runStart, lf - runStart));
+    put(reader, out, kCrLf);
     runStart = lf + 1;
   }
-  out.put(bytes.subspan(runStart));
+  put(reader, out, bytes.subspan(runStart));
   if (!bytes.empty())
     reader.lastWasCr = bytes.back() == '\r';
 }
@@ -110,8 +121,14 @@ bool seekTo(MesReader& reader, std::uint64_t offset) {
   reader.fill = reader.position = 0;
   reader.blockStart = offset;
   reader.blockLength = 0;
-  if (offset > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ||
-      reader.file.seek(static_cast<std::int64_t>(offset), platform::SeekFrom::Start) < 0) {
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    reader.readError = EINVAL;  // no file has such an offset
+    reader.failed = true;
+    reader.atEnd = true;
+    return false;
+  }
+  if (reader.file.seek(static_cast<std::int64_t>(offset), platform::SeekFrom::Start) < 0) {
+    reader.readError = errno;
     reader.failed = true;
     reader.atEnd = true;
     return false;

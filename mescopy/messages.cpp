@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/failure_report.h"
 #include "platform/system.h"
 
 namespace mescopy {
@@ -71,6 +72,27 @@ void reportListDoesNotFit(const std::string& listPath, const std::string& mesPat
 
 void reportFile(platform::GuardError error, const std::string& path, int systemError) {
   platform::reportGuardError(kProgram, error, path, systemError);
+}
+
+void reportSystem(const std::string& path, int systemError) {
+  platform::reportSystemFailure(kProgram, path, systemError);
+}
+
+void reportCannotRead(const std::string& path, int systemError) {
+  // No reason from the system: the file ended before the bytes the run needed.
+  std::string reason = systemError != 0 ? platform::systemReason(systemError) : "it ended early";
+  platform::reportFailure(kProgram, path, "cannot be read: " + reason);
+}
+
+void reportCannotWrite(const std::string& path, int systemError) {
+  platform::reportFailure(kProgram, path,
+                          "cannot be written: " + platform::systemReason(systemError));
+}
+
+void reportUnknownSwitch(const std::string& switchText) {
+  platform::reportFailure(kProgram, "switch \"" + switchText + "\"",
+                          "the action must be C or D and the selection N, T or C (-CN, -DT, "
+                          "-CC, ...)");
 }
 
 }  // namespace mescopy

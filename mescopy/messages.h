@@ -59,4 +59,14 @@ void reportListDoesNotFit(const std::string& listPath, const std::string& mesPat
 // A refusal or failure of the safe rewrite, naming the file and the reason.
 void reportFile(platform::GuardError error, const std::string& path, int systemError = 0);
 
+// The plain-words lines that follow a numbered text, naming the file and the system's reason:
+// "mescopy: <path>: <reason>" (a file that cannot be opened), "mescopy: <path>: cannot be
+// read: <reason>" ("it ended early" without a reason from the system), "mescopy: <path>:
+// cannot be written: <reason>"; each with CR LF.
+void reportSystem(const std::string& path, int systemError);
+void reportCannotRead(const std::string& path, int systemError);
+void reportCannotWrite(const std::string& path, int systemError);
+// A switch whose action or selection letter is unknown: "mescopy: switch "<text>": ...".
+void reportUnknownSwitch(const std::string& switchText);
+
 }  // namespace mescopy

@@ -27,6 +27,12 @@ std::string environmentValue(const char* name);
 // calls it first.
 void ensureStandardDescriptors();
 
+// Converts, from now on, what the program writes on standard output and on standard error to
+// the locale's character set where that stream is a terminal (platform/terminal_text.h says
+// how). Every program's main calls it once, right after ensureStandardDescriptors(); a
+// library never does.
+void speakToTerminal();
+
 // Writes to standard output or standard error, unbuffered; false when the write failed.
 bool writeStandardOutput(std::string_view bytes);
 bool writeStandardError(std::string_view bytes);

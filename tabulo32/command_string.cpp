@@ -2,6 +2,7 @@
 #include "tabulo32/command_string.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 
@@ -43,6 +44,8 @@ void openInput(std::string_view path, CallSettings& settings, CallFiles& files) 
   reportMessage(Message::cannotOpenFile, path);
   if (error == platform::GuardError::notRegular)
     reportFileFailure(error, settings.inputPath, systemError);
+  else
+    reportSystemFailure(settings.inputPath, systemError);
 }
 
 // True when -I of this call names the guarded output: writing it would replace the log that
@@ -72,6 +75,21 @@ bool canBeCreated(const platform::GuardedFile& output) {
          platform::isDirectory(platform::directoryOf(path));
 }
 
+// Says in plain words why -O cannot take its file: the output is the call's own input, or a
+// missing output cannot be created (no name, a directory's name, no such directory).
+void reportUnusableOutput(std::string_view path, const platform::GuardedFile& output) {
+  const std::string& realPath = output.realPath;
+  if (output.exists)
+    reportPlainFailure(path, "is the input of this call; refused, the file is kept");
+  else if (path.empty() || realPath.empty())
+    reportPlainFailure("-O", "no file named");
+  else if (endsWithSeparator(realPath))
+    reportSystemFailure(path, EISDIR);
+  else
+    reportSystemFailure(path,
+                        platform::pathExists(platform::directoryOf(realPath)) ? ENOTDIR : ENOENT);
+}
+
 }  // namespace
 
 bool guardOutput(std::string_view path, CallSettings& settings, CallFiles& files,
@@ -90,8 +108,9 @@ bool guardOutput(std::string_view path, CallSettings& settings, CallFiles& files
   bool usable =
       files.output.exists ? !namesAnInput(files.output, options) : canBeCreated(files.output);
   if (!usable) {
-    platform::releaseGuard(files.output);
     reportMessage(Message::cannotOpenFile, path);
+    reportUnusableOutput(path, files.output);
+    platform::releaseGuard(files.output);
     return false;
   }
   files.outputNamed = true;
@@ -112,6 +131,7 @@ int applyOption(std::string_view option, LibraryState& state, CallFiles& files,
                 std::span<const std::string_view> options) {
   if (option.empty() || option[0] != '-') {
     reportMessage(Message::notAnOption, option);
+    reportPlainFailure(option, "not an option; each option begins with \"-\"");
     return 3;
   }
   CallSettings& settings = state.settings;
@@ -150,6 +170,7 @@ int applyOption(std::string_view option, LibraryState& state, CallFiles& files,
       return 0;
     default:
       reportMessage(Message::unknownOption, option);
+      reportPlainFailure(option, "unknown option");
       return 2;
   }
 }

@@ -11,6 +11,7 @@
 #include "tabulo32/line_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace tabulo32 {
@@ -28,6 +29,8 @@ bool refill(LineReader& reader) {
   reader.fill = got > 0 ? static_cast<std::size_t>(got) : 0;
   if (got <= 0) {
     reader.failed = got < 0;
+    if (got < 0)
+      reader.systemError = errno;
     reader.atEnd = true;
     return false;
   }
@@ -213,6 +216,7 @@ bool startReader(LineReader& reader, platform::File* file, std::uint64_t start) 
   reader.consumed = start;
   reader.atEnd = file == nullptr;
   reader.failed = false;
+  reader.systemError = 0;
   reader.midLine = false;
   // A LF at the very start of the input is the tail of a line end cut off before it.
   reader.lineFeedMayFollow = start == 0;

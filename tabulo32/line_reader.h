@@ -35,6 +35,7 @@ struct LineReader {
   bool atEnd = false;
   bool lineFeedMayFollow = false;  // a CR was the last byte consumed
   bool failed = false;             // a read of the input failed (not the same as its end)
+  int systemError = 0;             // errno of that failed read
   bool midLine = false;            // the last piece returned did not end its line
 };
 

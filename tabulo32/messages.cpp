@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/failure_report.h"
 #include "platform/system.h"
 
 namespace tabulo32 {
@@ -30,6 +31,9 @@ std::string_view messageText(Message message) {
   return {};
 }
 
+// The name the plain-words lines begin with: the library's, which does not know its host.
+constexpr std::string_view kLibraryName = "tabulo32";
+
 // パラメータに誤りがありあます。:-t
 constexpr std::string_view kBadTypeText =
     "\x83\x70\x83\x89\x83\x81\x81\x5b\x83\x5e\x82\xc9\x8c\xeb\x82\xe8\x82\xaa\x82\xa0\x82\xe8"
@@ -50,7 +54,7 @@ void reportMessage(Message message, std::string_view argument) {
 }
 
 void reportFileFailure(platform::GuardError error, const std::string& path, int systemError) {
-  platform::reportGuardError("tabulo32", error, path, systemError);
+  platform::reportGuardError(kLibraryName, error, path, systemError);
 }
 
 void reportBadType(unsigned char typeLetter) {
@@ -58,6 +62,14 @@ void reportBadType(unsigned char typeLetter) {
   line.push_back(static_cast<char>(typeLetter));
   line.push_back('\r');
   (void)platform::writeStandardError(line);
+}
+
+void reportPlainFailure(std::string_view subject, std::string_view reason) {
+  platform::reportFailure(kLibraryName, subject, reason);
+}
+
+void reportSystemFailure(std::string_view path, int systemError) {
+  platform::reportSystemFailure(kLibraryName, path, systemError);
 }
 
 }  // namespace tabulo32

@@ -1,7 +1,8 @@
 // The fixed texts of the library and the one way they reach the console.
 //
 // Every message goes out in one write to the standard error stream of the calling process,
-// never through a stdio buffer of the host.
+// never through a stdio buffer of the host. Each failure is followed by one line in plain
+// words, named after the library, that says which file (or option) and why.
 #pragma once
 
 #include <string>
@@ -29,5 +30,11 @@ void reportFileFailure(platform::GuardError error, const std::string& path, int 
 // Writes the message for a type letter outside the table: its text, the letter as it was
 // given (a zero byte too) and CR, without the prefix.
 void reportBadType(unsigned char typeLetter);
+
+// The line in plain words that follows every failure's message, ended with a line end:
+// "tabulo32: <subject>: <reason>", the subject being the file (or the option) concerned.
+void reportPlainFailure(std::string_view subject, std::string_view reason);
+// The same with the system's reason for systemError ("No such file or directory").
+void reportSystemFailure(std::string_view path, int systemError);
 
 }  // namespace tabulo32

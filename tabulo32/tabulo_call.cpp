@@ -10,6 +10,7 @@
 // returns 1.
 #include "tabulo32/tabulo_call.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -28,6 +29,14 @@ namespace tabulo32 {
 
 namespace {
 
+// The plain-words line of a type letter outside the table; a zero byte (-T alone) names none.
+void reportUnknownType(unsigned char type) {
+  std::string option = "-T";
+  if (type != 0)
+    option.push_back(static_cast<char>(type));
+  reportPlainFailure(option, "unknown type; the types are m, h, a, d, i and p");
+}
+
 unsigned char foldToLower(unsigned char byte) {
   return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
 }
@@ -39,7 +48,7 @@ bool isKnownType(unsigned char type) {
 // A job that reads through the line reader and writes a text-mode output; false when the
 // input could not be read.
 bool runTextJob(unsigned char type, platform::File* input, TextOutput& output,
-                const CallSettings& settings) {
+                const CallSettings& settings, int& readError) {
   auto reader = std::make_unique<LineReader>();
   bool readable = startReader(*reader, input);
   switch (type) {
@@ -61,6 +70,7 @@ bool runTextJob(unsigned char type, platform::File* input, TextOutput& output,
     default:
       break;
   }
+  readError = reader->systemError;
   return readable && !reader->failed;
 }
 
@@ -69,11 +79,18 @@ int writeOutput(unsigned char type, LibraryState& state, CallFiles& files, platf
   const CallSettings& settings = state.settings;
   platform::File* input = files.input.isOpen() ? &files.input : nullptr;
   TextOutput output(work);
-  bool readable = type == 'p' ? scrambleFile(input, output, state.generator)
-                              : runTextJob(type, input, output, settings);
+  int readError = 0;
+  bool readable = true;
+  if (type == 'p') {
+    readable = scrambleFile(input, output, state.generator);
+    readError = readable ? 0 : errno;
+  } else {
+    readable = runTextJob(type, input, output, settings, readError);
+  }
   bool written = output.flush();
   if (!readable) {
     reportMessage(Message::cannotOpenFile, settings.inputPath);
+    reportSystemFailure(settings.inputPath, readError);
     return 1;
   }
   if (!written) {
@@ -119,6 +136,7 @@ int runJob(LibraryState& state, CallFiles& files) {
   unsigned char type = foldToLower(state.settings.type);
   if (!isKnownType(type)) {
     reportBadType(state.settings.type);
+    reportUnknownType(state.settings.type);
     return 4;
   }
   if (!files.outputNamed)

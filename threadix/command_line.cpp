@@ -31,6 +31,10 @@ std::uint32_t threadNumberOf(std::string_view text) {
 
 }  // namespace
 
+std::size_t countArguments(std::span<const std::string_view> args) {
+  return !args.empty() && isSwitch(args.front()) ? args.size() - 1 : args.size();
+}
+
 std::optional<CommandLine> parseCommandLine(std::span<const std::string_view> args) {
   CommandLine line;
   if (!args.empty() && isSwitch(args.front())) {

@@ -1,6 +1,7 @@
 // The command line of threadix: an optional switch, four file arguments, a thread number.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -41,5 +42,7 @@ struct CommandLine {
 
 // The arguments after the program name; nothing when their count is wrong.
 std::optional<CommandLine> parseCommandLine(std::span<const std::string_view> args);
+// How many arguments follow the switch (all of them when there is none).
+std::size_t countArguments(std::span<const std::string_view> args);
 
 }  // namespace threadix

@@ -5,6 +5,7 @@
 #include "header_index.h"
 
 #include <array>
+#include <cerrno>
 #include <optional>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct LineSplitter {
   std::uint64_t consumed = 0;
   bool atEnd = false;
   bool failed = false;
+  int systemError = 0;  // of the failed read
 };
 
 // The next byte of the file without taking it; -1 at the end (or after a failed read).
@@ -48,6 +50,8 @@ int peekByte(LineSplitter& splitter) {
       return -1;
     std::int64_t got = splitter.file.read(splitter.buffer);
     if (got <= 0) {
+      if (got < 0)
+        splitter.systemError = errno;
       splitter.failed = got < 0;
       splitter.atEnd = true;
       return -1;
@@ -154,6 +158,8 @@ bool writeBlock(Collector& collector) {
   if (collector.block.empty())
     return true;
   bool written = writeSpill(collector.spill, collector.spilled, collector.block);
+  if (!written)
+    collector.table.systemError = errno;
   collector.spilled += collector.block.size();
   collector.block.clear();
   return written;
@@ -207,7 +213,7 @@ BuildResult buildHeaderTable(platform::File& headerList, platform::File& spill,
       break;
   }
   if (splitter.failed)
-    return {BuildStatus::ReadFailed};
+    return {BuildStatus::ReadFailed, ListLayout::Offset5, splitter.systemError};
   if (!layout)
     return {BuildStatus::NoHeader};
 
@@ -226,14 +232,14 @@ BuildResult buildHeaderTable(platform::File& headerList, platform::File& spill,
       record.offset = line.offset;
       record.lineIndex = lineIndexOf(lineNumber);
       if (!append(collector, record))
-        return {BuildStatus::SpillFailed, *layout};
+        return {BuildStatus::SpillFailed, *layout, table.systemError};
     }
     ++lineNumber;
   } while (nextLine(splitter, line));
   if (splitter.failed)
-    return {BuildStatus::ReadFailed, *layout};
+    return {BuildStatus::ReadFailed, *layout, splitter.systemError};
   if (!writeBlock(collector))
-    return {BuildStatus::SpillFailed, *layout};
+    return {BuildStatus::SpillFailed, *layout, table.systemError};
   return {BuildStatus::Built, *layout};
 }
 

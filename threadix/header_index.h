@@ -33,6 +33,7 @@ enum class BuildStatus {
 struct BuildResult {
   BuildStatus status = BuildStatus::NoHeader;
   ListLayout layout = ListLayout::Offset5;
+  int systemError = 0;  // ReadFailed, SpillFailed: the system's reason
 };
 
 // Reads the header list from its current position (its start) and fills the table; records

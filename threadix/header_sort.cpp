@@ -3,6 +3,7 @@
 #include "header_sort.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 namespace threadix {
@@ -149,6 +150,7 @@ bool hasRepeatedNumber(HeaderTable& table, bool& failed) {
     std::size_t take = std::min<std::uint64_t>(block.size(), table.count - slot);
     std::span<HeaderRecord> records(block.data(), take);
     if (!readSpill(*table.spill, slot - kMemorySlots, records)) {
+      table.systemError = errno;
       failed = true;
       return true;
     }
@@ -252,8 +254,11 @@ bool sortHeaderTable(HeaderTable& table, SortMethod method) {
     ok = passFirstRegion(table, work, table.count, pass, changed);
   else
     ok = sweepTable(table, work, pass);
-  if (!ok)
+  if (!ok) {
+    // errno still tells why the read or write of the spill file failed: nothing has failed since.
+    table.systemError = errno;
     table.failed = true;
+  }
   return ok;
 }
 

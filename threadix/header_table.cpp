@@ -2,6 +2,7 @@
 #include "header_table.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace threadix {
 
@@ -84,8 +85,10 @@ bool writeSpill(platform::File& spill, std::uint64_t first, std::span<const Head
 bool flushWindow(HeaderTable& table) {
   if (table.windowDirty && !table.failed) {
     std::span<const HeaderRecord> slots(table.window.data(), table.windowSlots);
-    if (!writeSpill(*table.spill, table.windowStart - kMemorySlots, slots))
+    if (!writeSpill(*table.spill, table.windowStart - kMemorySlots, slots)) {
+      table.systemError = errno;
       table.failed = true;
+    }
   }
   table.windowDirty = false;
   return !table.failed;
@@ -106,6 +109,7 @@ bool loadWindow(HeaderTable& table, std::uint32_t slot) {
   table.windowSlots = 0;
   if (!readSpill(*table.spill, start - kMemorySlots,
                  std::span<HeaderRecord>(table.window.data(), slots))) {
+    table.systemError = errno;
     table.failed = true;
     return false;
   }

@@ -55,7 +55,8 @@ struct HeaderTable {
   std::uint32_t windowStart = 0;  // first slot in the window
   std::uint32_t windowSlots = 0;  // 0: no window loaded
   bool windowDirty = false;
-  bool failed = false;  // a read or write of the spill file failed
+  bool failed = false;  // a read or write of the spill file (or the walk file) failed
+  int systemError = 0;  // the system's reason for that failure, taken right after the call
 };
 
 // The record in a slot (an empty record once the table has failed).

@@ -9,6 +9,8 @@
 // share a work folder never share them. A run that fails says why on standard error, leaves
 // the old outputs as they were and ends with status 1. Long options (--help, --version) are
 // answered, and any other argument beginning with "--" refused, before any of this.
+#include <array>
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,52 +40,71 @@ using threadix::report;
 constexpr std::string_view kSpillName = "_TMP_T.DAT";
 constexpr int kFailed = threadix::kStatusFailed;
 constexpr std::size_t kOutputBuffer = 8192;
+// The evidence of a file that is no header list: its first bytes.
+constexpr std::size_t kEvidenceRead = 64;
 
 // The directory the work files go to: the work folder is put verbatim in front of their names,
-// so "dir/" means dir and "dir/pre" means dir too.
+// so "dir/" means dir and "dir/pre" means dir too ("." when it names none).
 std::string workDirectory(const threadix::CommandLine& line) {
-  return platform::directoryOf(line.workFolder + std::string(kSpillName));
+  std::string directory = platform::directoryOf(line.workFolder + std::string(kSpillName));
+  return directory.empty() ? "." : directory;
 }
 
 bool createWorkFile(const threadix::CommandLine& line, platform::File& file) {
   std::string directory = workDirectory(line);
-  platform::GuardError error = platform::createScratchFile(file, directory);
-  if (error != platform::GuardError::none) {
-    threadix::reportFile(error, "work folder " + directory);
+  if (platform::createScratchFile(file, directory) != platform::GuardError::none) {
+    int systemError = errno;
+    threadix::reportWorkFolder(directory, systemError);
     return false;
   }
   return true;
 }
 
+// A header list that is missing or cannot be opened is named with the system's reason; one
+// that is no regular file is refused with the guard's.
 bool openHeaderList(const threadix::CommandLine& line, platform::File& headerList) {
   int systemError = 0;
   platform::GuardError error =
       platform::openRegularInput(headerList, line.headerList, &systemError);
-  if (error != platform::GuardError::none) {
+  if (error == platform::GuardError::none)
+    return true;
+  if (error == platform::GuardError::missing || error == platform::GuardError::cannotOpen)
+    threadix::reportSystem(line.headerList, systemError);
+  else
     threadix::reportFile(error, line.headerList, systemError);
-    return false;
-  }
-  return true;
+  return false;
 }
 
-void reportBuildFailure(const threadix::CommandLine& line, threadix::BuildStatus status) {
-  switch (status) {
+// The first bytes of the header list, read again from its start; empty when they cannot be.
+std::string beginningOf(platform::File& headerList) {
+  std::array<unsigned char, kEvidenceRead> bytes{};
+  if (headerList.seek(0, platform::SeekFrom::Start) != 0)
+    return "";
+  std::int64_t got = headerList.read(bytes);
+  return got > 0 ? std::string(reinterpret_cast<const char*>(bytes.data()),
+                               static_cast<std::size_t>(got))
+                 : "";
+}
+
+void reportBuildFailure(const threadix::CommandLine& line, const threadix::BuildResult& built,
+                        platform::File& headerList) {
+  switch (built.status) {
     case threadix::BuildStatus::Built:
       break;
     case threadix::BuildStatus::NoHeader:
-      report(Message::NoHeaderLine, line.headerList);
+      threadix::reportNotAHeaderList(line.headerList, beginningOf(headerList));
       break;
     case threadix::BuildStatus::TooLong:
-      report(Message::TooManyLines);
+      report(Message::TooManyLines, line.headerList);
       break;
     case threadix::BuildStatus::OffsetTooWide:
-      report(Message::OffsetTooWide);
+      report(Message::OffsetTooWide, line.headerList);
       break;
     case threadix::BuildStatus::ReadFailed:
-      report(Message::CannotRead, line.headerList);
+      threadix::reportCannotRead(line.headerList, built.systemError);
       break;
     case threadix::BuildStatus::SpillFailed:
-      report(Message::WorkFileFailed, workDirectory(line));
+      threadix::reportWorkFolder(workDirectory(line), built.systemError);
       break;
   }
 }
@@ -94,7 +115,7 @@ bool buildTable(const threadix::CommandLine& line, platform::File& spill,
   if (!openHeaderList(line, headerList))
     return false;
   threadix::BuildResult built = threadix::buildHeaderTable(headerList, spill, table);
-  reportBuildFailure(line, built.status);
+  reportBuildFailure(line, built, headerList);
   layout = built.layout;
   return built.status == threadix::BuildStatus::Built;
 }
@@ -102,7 +123,7 @@ bool buildTable(const threadix::CommandLine& line, platform::File& spill,
 bool sortTable(const threadix::CommandLine& line, threadix::HeaderTable& table) {
   if (line.noSort || threadix::sortHeaderTable(table))
     return true;
-  report(Message::WorkFileFailed, workDirectory(line));
+  threadix::reportWorkFolder(workDirectory(line), table.systemError);
   return false;
 }
 
@@ -115,21 +136,30 @@ bool walkTable(const threadix::CommandLine& line, threadix::HeaderTable& table,
     status = threadix::walkAll(table, walkFile);
   if (status == threadix::WalkStatus::Written)
     return true;
-  report(Message::WorkFileFailed, workDirectory(line));
+  threadix::reportWorkFolder(workDirectory(line), table.systemError);
   return false;
 }
 
-// Says which file failed when the writer did: an output that could not be written, or else an
-// input that could not be read.
+// Says which file failed when the writer did, and why: an output that could not be written, or
+// an input that could not be read.
 void reportWriteFailure(const threadix::CommandLine& line, threadix::Outputs& outputs,
-                        const platform::BufferedWriter& threadOut,
-                        const platform::BufferedWriter& dataOut) {
-  if (threadOut.failed())
-    threadix::reportFile(platform::GuardError::writeFailed, line.threadList);
-  else if (dataOut.failed())
-    threadix::reportFile(platform::GuardError::writeFailed, line.dataFile);
-  else
-    report(Message::CannotRead, line.headerList);
+                        const threadix::WriteResult& result) {
+  switch (result.failure) {
+    case threadix::WriteFailure::None:
+      break;
+    case threadix::WriteFailure::ThreadList:
+      threadix::reportFile(platform::GuardError::writeFailed, line.threadList, result.systemError);
+      break;
+    case threadix::WriteFailure::DataFile:
+      threadix::reportFile(platform::GuardError::writeFailed, line.dataFile, result.systemError);
+      break;
+    case threadix::WriteFailure::HeaderList:
+      threadix::reportCannotRead(line.headerList, result.systemError);
+      break;
+    case threadix::WriteFailure::WalkFile:
+      threadix::reportWorkFolder(workDirectory(line), result.systemError);
+      break;
+  }
   platform::abandonReplacement(outputs.threadWork);
   platform::abandonReplacement(outputs.dataWork);
 }
@@ -141,11 +171,10 @@ bool writeOutputs(const threadix::CommandLine& line, threadix::ListLayout layout
     return false;
   platform::BufferedWriter threadOut(outputs.threadWork.file, kOutputBuffer);
   platform::BufferedWriter dataOut(outputs.dataWork.file, kOutputBuffer);
-  bool written = threadix::writeThreadList(layout, walkFile, headerList, threadOut, dataOut);
-  written = threadOut.flush() && written;
-  written = dataOut.flush() && written;
-  if (!written) {
-    reportWriteFailure(line, outputs, threadOut, dataOut);
+  threadix::WriteResult written =
+      threadix::writeThreadList(layout, walkFile, headerList, threadOut, dataOut);
+  if (written.failure != threadix::WriteFailure::None) {
+    reportWriteFailure(line, outputs, written);
     return false;
   }
   // The inputs are closed before the outputs take their names (a file still open cannot be
@@ -179,6 +208,7 @@ int run(const threadix::CommandLine& line) {
 
 int main(int argc, char** argv) {
   platform::ensureStandardDescriptors();
+  platform::speakToTerminal();
   std::vector<std::string_view> args(argv + 1, argv + argc);
   // An argument beginning with "--" is never a switch, a file or a thread number: it is
   // answered or refused here, before any file is opened or created.
@@ -189,6 +219,7 @@ int main(int argc, char** argv) {
   std::optional<threadix::CommandLine> line = threadix::parseCommandLine(args);
   if (!line) {
     platform::writeStandardOutput(threadix::kUsageText);
+    threadix::reportArgumentCount(threadix::countArguments(args));
     return kFailed;
   }
   return run(*line);

@@ -13,6 +13,7 @@
 #include "reply_walk.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "platform/buffered_io.h"
@@ -105,6 +106,23 @@ bool repliesLeft(const Walk& walk, std::uint32_t number) {
   return walk.unlistedReplies[number] != 0;
 }
 
+// Writes to the walk file; the write that fails first leaves the system's reason in the table
+// (errno is taken right after it: later writes fail without calling the system).
+void putEntryBytes(Walk& walk, std::span<const unsigned char> bytes) {
+  bool failedBefore = walk.out.failed();
+  if (!walk.out.put(bytes) && !failedBefore)
+    walk.table.systemError = errno;
+}
+
+bool flushWalkFile(Walk& walk) {
+  bool failedBefore = walk.out.failed();
+  if (walk.out.flush())
+    return true;
+  if (!failedBefore)
+    walk.table.systemError = errno;
+  return false;
+}
+
 void listSlot(Walk& walk, std::uint32_t slot, const HeaderRecord& record, unsigned level) {
   WalkEntry entry;
   entry.level = static_cast<std::uint8_t>(std::min(level, kMaxStoredLevel));
@@ -112,7 +130,7 @@ void listSlot(Walk& walk, std::uint32_t slot, const HeaderRecord& record, unsign
   entry.lineIndex = record.lineIndex;
   std::array<unsigned char, kWalkEntryBytes> bytes{};
   encodeEntry(entry, bytes);
-  walk.out.put(bytes);
+  putEntryBytes(walk, bytes);
   emptySlot(walk.table, slot);
   if (!walk.index.usable && record.parent != 0)
     --walk.unlistedReplies[record.parent];
@@ -189,8 +207,9 @@ void listThread(Walk& walk, std::uint32_t slot, const HeaderRecord& record) {
 }
 
 WalkStatus finishWalk(Walk& walk) {
-  walk.out.putByte(kWalkEnd);
-  bool written = walk.out.flush() && flushWindow(walk.table);
+  const unsigned char end[] = {kWalkEnd};
+  putEntryBytes(walk, end);
+  bool written = flushWalkFile(walk) && flushWindow(walk.table);
   return written && !walk.table.failed ? WalkStatus::Written : WalkStatus::Failed;
 }
 

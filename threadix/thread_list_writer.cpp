@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -77,17 +78,22 @@ struct WalkReader {
   WalkChunk current;
   WalkChunk ahead;
   bool failed = false;
+  int systemError = 0;  // of a failed seek or read; 0 when the file ended without its end byte
 };
 
 bool loadChunk(WalkReader& reader, WalkChunk& chunk, std::uint64_t number) {
   chunk = WalkChunk{number, false, {}, false};
   std::vector<unsigned char> bytes(kWalkChunkEntries * kWalkEntryBytes + 1);
   std::uint64_t first = number * kWalkChunkEntries * kWalkEntryBytes;
-  if (reader.file.seek(static_cast<std::int64_t>(first), platform::SeekFrom::Start) < 0)
+  if (reader.file.seek(static_cast<std::int64_t>(first), platform::SeekFrom::Start) < 0) {
+    reader.systemError = errno;
     return false;
+  }
   std::int64_t got = reader.file.read(bytes);
-  if (got < 0)
+  if (got < 0) {
+    reader.systemError = errno;
     return false;
+  }
   std::size_t size = static_cast<std::size_t>(got);
   chunk.entries.reserve(kWalkChunkEntries);
   for (std::size_t at = 0; chunk.entries.size() < kWalkChunkEntries; at += kWalkEntryBytes) {
@@ -144,6 +150,7 @@ struct HeaderBytes {
   std::size_t fill = 0;
   bool atEnd = false;
   bool failed = false;
+  int systemError = 0;  // of the failed seek or read
 };
 
 // The first read takes what a header line usually needs; longer lines read on in blocks.
@@ -152,6 +159,7 @@ constexpr std::size_t kFirstRead = 256;
 bool readBlock(HeaderBytes& bytes, std::size_t size) {
   std::int64_t got = bytes.file.read(std::span(bytes.block).first(size));
   if (got < 0) {
+    bytes.systemError = errno;
     bytes.failed = true;
     got = 0;
   }
@@ -164,6 +172,7 @@ void startAt(HeaderBytes& bytes, std::uint64_t offset) {
   bytes.blockStart = 0;
   bytes.headSize = 0;
   if (bytes.file.seek(static_cast<std::int64_t>(offset), platform::SeekFrom::Start) < 0) {
+    bytes.systemError = errno;
     bytes.failed = true;
     bytes.fill = 0;
     bytes.atEnd = true;
@@ -327,31 +336,53 @@ std::string dataFileLine(HeaderBytes& bytes, const LayoutColumns& columns, const
   return line;
 }
 
+// Puts text to an output; the put that fails first records which output and the system's
+// reason (errno is taken right after it: later puts fail without calling the system).
+void putTo(platform::BufferedWriter& out, std::string_view text, WriteFailure which,
+           WriteResult& result) {
+  bool failedBefore = out.failed();
+  if (!out.put(text) && !failedBefore && result.failure == WriteFailure::None)
+    result = {which, errno};
+}
+
+void flushTo(platform::BufferedWriter& out, WriteFailure which, WriteResult& result) {
+  bool failedBefore = out.failed();
+  if (!out.flush() && !failedBefore && result.failure == WriteFailure::None)
+    result = {which, errno};
+}
+
 }  // namespace
 
-bool writeThreadList(ListLayout layout, platform::File& walkFile, platform::File& headerList,
-                     platform::BufferedWriter& threadList, platform::BufferedWriter& dataFile) {
+WriteResult writeThreadList(ListLayout layout, platform::File& walkFile, platform::File& headerList,
+                            platform::BufferedWriter& threadList,
+                            platform::BufferedWriter& dataFile) {
   LayoutColumns columns = layoutColumns(layout);
   WalkReader reader{walkFile, {}, {}, false};
   HeaderBytes bytes{headerList};
   TreeCells tree;
-  threadList.put(kInstructionLine);
-  dataFile.put(kLineEnd);
-  for (std::uint64_t index = 0;; ++index) {
+  WriteResult result;
+  putTo(threadList, kInstructionLine, WriteFailure::ThreadList, result);
+  putTo(dataFile, kLineEnd, WriteFailure::DataFile, result);
+  for (std::uint64_t index = 0; result.failure == WriteFailure::None; ++index) {
     std::optional<WalkEntry> entry = entryAt(reader, index, false);
     if (!entry)
       break;
     unsigned level = std::min<unsigned>(entry->level, kMaxStoredLevel);
     bool laterSibling = hasLaterSibling(reader, index, level);
     startAt(bytes, entry->offset);
-    threadList.put(threadListLine(bytes, columns, tree, level, laterSibling));
-    dataFile.put(dataFileLine(bytes, columns, *entry, level));
-    if (bytes.failed || threadList.failed() || dataFile.failed())
-      return false;
+    if (bytes.failed)
+      return {WriteFailure::HeaderList, bytes.systemError};
+    putTo(threadList, threadListLine(bytes, columns, tree, level, laterSibling),
+          WriteFailure::ThreadList, result);
+    putTo(dataFile, dataFileLine(bytes, columns, *entry, level), WriteFailure::DataFile, result);
+    if (bytes.failed)
+      return {WriteFailure::HeaderList, bytes.systemError};
   }
-  bool flushed = dataFile.flush();
-  flushed = threadList.flush() && flushed;
-  return !reader.failed && flushed;
+  if (reader.failed)
+    return {WriteFailure::WalkFile, reader.systemError};
+  flushTo(dataFile, WriteFailure::DataFile, result);
+  flushTo(threadList, WriteFailure::ThreadList, result);
+  return result;
 }
 
 }  // namespace threadix

@@ -14,9 +14,18 @@ namespace threadix {
 // Entries of the walk file held in memory at a time.
 inline constexpr std::uint64_t kWalkChunkEntries = 6534;
 
-// Writes both outputs from the walk file (read from its start) and the header list.
-// False when a read of the walk file or the header list, or a write of an output, failed.
-bool writeThreadList(ListLayout layout, platform::File& walkFile, platform::File& headerList,
-                     platform::BufferedWriter& threadList, platform::BufferedWriter& dataFile);
+// Which file stopped the writer.
+enum class WriteFailure { None, WalkFile, HeaderList, ThreadList, DataFile };
+
+struct WriteResult {
+  WriteFailure failure = WriteFailure::None;
+  int systemError = 0;  // the system's reason, taken right after the call that failed
+};
+
+// Writes both outputs from the walk file (read from its start) and the header list, and says
+// which read or write failed, if one did.
+WriteResult writeThreadList(ListLayout layout, platform::File& walkFile, platform::File& headerList,
+                            platform::BufferedWriter& threadList,
+                            platform::BufferedWriter& dataFile);
 
 }  // namespace threadix

@@ -119,9 +119,14 @@ TEST_P(MarkmoveFaultMatrix, EveryFaultLeavesTheOldListAsItWas) {
       }
       ++failures[operation];
       EXPECT_EQ(result.status, 1) << at;
-      EXPECT_TRUE(result.err.starts_with("markmove: can't write " + out + "\r\n") ||
-                  result.err.starts_with("markmove: " + out + ": "))
-          << at << ": " << result.err;
+      EXPECT_TRUE(result.err.starts_with("markmove: " + out + ": ")) << at << ": " << result.err;
+      // The reason is the one of the call that failed, never lost on the way.
+      EXPECT_EQ(result.err.find("unknown error"), std::string::npos) << at << ": " << result.err;
+      if (std::string(operation) == "write") {
+        EXPECT_EQ(result.err,
+                  "markmove: " + out + ": cannot be written: No space left on device\r\n")
+            << at;
+      }
       EXPECT_EQ(readFile(f.target), lists.target) << at;
       EXPECT_EQ(readFile(f.source), lists.source) << at;
       if (c.target == Target::OldFile) {

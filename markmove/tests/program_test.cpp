@@ -203,7 +203,8 @@ struct FailureCase {
   std::vector<std::string>
       args;  // "S", "D", "T", "O" stand for the fixture files, "X" for a missing one
   int status;
-  const char* message;  // with "X" for the missing file's path
+  const char* named;    // the argument whose path begins the message ("" for none)
+  const char* message;  // after that path
 };
 
 class MarkmoveFailures : public ::testing::TestWithParam<FailureCase> {};
@@ -214,28 +215,29 @@ TEST_P(MarkmoveFailures, AreReportedAndWriteNoOutputList) {
   writeFile(f.source, fixtures::threadList("C C  "));
   writeFile(f.data, fixtures::dataFile());
   writeFile(f.target, headerList("     "));
-  std::string missing = f.dir.file("no/such/file");
-  std::vector<std::string> args;
-  for (const std::string& arg : c.args) {
+  auto pathOf = [&f](const std::string& arg) {
     if (arg == "S")
-      args.push_back(f.source);
-    else if (arg == "D")
-      args.push_back(f.data);
-    else if (arg == "T")
-      args.push_back(f.target);
-    else if (arg == "O")
-      args.push_back(f.out);
-    else if (arg == "X")
-      args.push_back(missing);
-    else
-      args.push_back(arg);
-  }
+      return f.source;
+    if (arg == "D")
+      return f.data;
+    if (arg == "T")
+      return f.target;
+    if (arg == "O")
+      return f.out;
+    if (arg == "X")
+      return f.dir.file("no/such/file");
+    if (arg == "D/S")  // below a file
+      return f.data + "/S";
+    if (arg == "T/O")
+      return f.target + "/O";
+    return arg;
+  };
+  std::vector<std::string> args;
+  for (const std::string& arg : c.args) args.push_back(pathOf(arg));
   RunResult result = markmove(args);
   EXPECT_EQ(result.status, c.status);
-  std::string message = c.message;
-  if (message.ends_with(" X"))  // the missing file's name
-    message.replace(message.size() - 1, 1, missing);
-  EXPECT_EQ(result.err, message + "\r\n");
+  std::string named = *c.named != 0 ? "markmove: " + pathOf(c.named) : "";
+  EXPECT_EQ(result.err, named + c.message + "\r\n");
   EXPECT_EQ(result.out, "");
   EXPECT_FALSE(fileExists(f.out));
   EXPECT_EQ(filesIn(f.dir), "LIST.TXT\nTHREAD.DAT\nTHREAD.TXT\n");
@@ -246,20 +248,41 @@ const char* const kUsage = "usage: markmove -M|-R SourceList SourceData TargetLi
 INSTANTIATE_TEST_SUITE_P(
     MarkmoveCases, MarkmoveFailures,
     ::testing::Values(
-        FailureCase{"NoArguments", {}, 2, kUsage},
-        FailureCase{"ThreeArguments", {"-M", "S", "D"}, 2, kUsage},
+        FailureCase{"NoArguments", {}, 2, "", kUsage},
+        FailureCase{"ThreeArguments", {"-M", "S", "D"}, 2, "", kUsage},
         FailureCase{"UnknownMode",
                     {"-Q", "S", "D", "T", "O"},
                     2,
+                    "",
                     "markmove: the switch must be -M or -R: -Q"},
         FailureCase{"ShortSwitch",
                     {"-", "S", "D", "T", "O"},
                     2,
+                    "",
                     "markmove: the switch must be -M or -R: -"},
-        FailureCase{"SourceList", {"-M", "X", "D", "T", "O"}, 1, "markmove: can't open X"},
-        FailureCase{"SourceData", {"-M", "S", "X", "T", "O"}, 1, "markmove: can't open X"},
-        FailureCase{"TargetList", {"-M", "S", "D", "X", "O"}, 1, "markmove: can't open X"},
-        FailureCase{"OutputList", {"-M", "S", "D", "T", "X"}, 1, "markmove: can't open X"}),
+        // A file that cannot be opened is named with the system's reason.
+        FailureCase{
+            "SourceList", {"-M", "X", "D", "T", "O"}, 1, "X", ": No such file or directory"},
+        FailureCase{
+            "SourceData", {"-M", "S", "X", "T", "O"}, 1, "X", ": No such file or directory"},
+        FailureCase{
+            "TargetList", {"-M", "S", "D", "X", "O"}, 1, "X", ": No such file or directory"},
+        FailureCase{
+            "OutputList", {"-M", "S", "D", "T", "X"}, 1, "X", ": No such file or directory"},
+        FailureCase{
+            "SourceListBelowAFile", {"-M", "D/S", "D", "T", "O"}, 1, "D/S", ": Not a directory"},
+        FailureCase{
+            "OutputListBelowAFile", {"-M", "S", "D", "T", "T/O"}, 1, "T/O", ": Not a directory"},
+        FailureCase{"TargetListIsADirectory",
+                    {"-M", "S", "D", ".", "O"},
+                    1,
+                    ".",
+                    ": not a regular file (a device, FIFO, socket or directory); refused"},
+        FailureCase{"OutputListIsADevice",
+                    {"-M", "S", "D", "T", "/dev/full"},
+                    1,
+                    "/dev/full",
+                    ": not a regular file (a device, FIFO, socket or directory); refused"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MarkmoveFailures, AFileThatCannotBeReadIsReportedAndWritesNoOutput) {
@@ -276,7 +299,7 @@ TEST(MarkmoveFailures, AFileThatCannotBeReadIsReportedAndWritesNoOutput) {
                             {"read:error=EIO:when=1"}, reached, unreadable);
     ASSERT_TRUE(reached) << unreadable;
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "markmove: can't read " + unreadable + "\r\n");
+    EXPECT_EQ(result.err, "markmove: " + unreadable + ": cannot be read: Input/output error\r\n");
     EXPECT_EQ(filesIn(f.dir), "LIST.TXT\nTHREAD.DAT\nTHREAD.TXT\n");
   }
 }
@@ -326,7 +349,8 @@ TEST(MarkmoveWriteFailures, AFullStandardOutputIsReported) {
       testsupport::runProgram("/bin/sh", {"-c", "exec \"$0\" -M \"$1\" \"$2\" \"$3\" >/dev/full",
                                           programPath("markmove"), f.source, f.data, f.target});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "markmove: can't write standard output\r\n");
+  EXPECT_EQ(result.err,
+            "markmove: standard output: cannot be written: No space left on device\r\n");
 }
 
 // ---- source data made for another version of the target list ----

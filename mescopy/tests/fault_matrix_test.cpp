@@ -110,8 +110,18 @@ TEST_P(MescopyFaultMatrix, EveryFaultLeavesEveryFileAsItWas) {
       }
       ++failures[operation];
       EXPECT_TRUE(result.status == 3 || result.status == 4) << at << ": " << result.status;
-      EXPECT_TRUE(result.err == kWriteFailed || result.err.find(out + ": ") != std::string::npos)
+      // The numbered text with the line naming the file, or the refusal naming it; with the
+      // reason of the call that failed, never lost on the way.
+      EXPECT_TRUE(
+          result.err.starts_with(kWriteFailed + "mescopy: " + out + ": cannot be written: ") ||
+          result.err.starts_with("mescopy: " + out + ": "))
           << at << ": " << result.err;
+      EXPECT_EQ(result.err.find("unknown error"), std::string::npos) << at << ": " << result.err;
+      if (std::string(operation) == "write") {
+        EXPECT_EQ(result.err, kWriteFailed + "mescopy: " + out +
+                                  ": cannot be written: No space left on device\r\n")
+            << at;
+      }
       EXPECT_EQ(readFile(f.mes), f.text) << at;
       EXPECT_EQ(readFile(f.title), f.list) << at;
       if (c.target == Target::OldFile) {
@@ -157,6 +167,7 @@ TEST(MescopyFaultMatrix, AFailedCutBackIsReported) {
   ASSERT_TRUE(reached);
   EXPECT_EQ(result.status, 4);
   EXPECT_EQ(result.err, kWriteFailed + "mescopy: " + f.out +
+                            ": cannot be written: No space left on device\r\nmescopy: " + f.out +
                             ": could not be cut back to what it was; part of this run's copy is "
                             "left at its end (Input/output error)\r\n");
   std::string now = readFile(f.out);
@@ -174,7 +185,9 @@ TEST(MescopyFaultMatrix, AFullStandardOutputIsReported) {
       "/bin/sh",
       {"-c", "exec \"$0\" -CN \"$1\" \"$2\" >/dev/full", programPath("mescopy"), f.title, f.mes});
   EXPECT_EQ(result.status, 4);
-  EXPECT_EQ(result.err, kWriteFailed);
+  EXPECT_EQ(
+      result.err,
+      kWriteFailed + "mescopy: standard output: cannot be written: No space left on device\r\n");
 }
 
 }  // namespace

@@ -302,45 +302,65 @@ TEST(MescopyTextMode, LineEndsAreCountedAsTheFileHoldsThemAndWrittenAsCrLf) {
   EXPECT_EQ(readFile(f.data), "002/102 two\r\nbody\r\n" + third);
 }
 
+// Every file that cannot be opened: its numbered text, then a line that names the file and
+// gives the system's reason; status 3 and nothing written.
 struct OpenFailure {
   const char* name;
   const char* switchText;
   const char* missing;  // which argument names a file that cannot be opened
+  const char* path;     // that file, in the test's directory
   const char* message;
+  const char* reason;
 };
 
 class MescopyOpenFailures : public ::testing::TestWithParam<OpenFailure> {};
 
-TEST_P(MescopyOpenFailures, PrintTheirMessageAndEndWithThree) {
+TEST_P(MescopyOpenFailures, PrintTheirMessageAndTheFileAndEndWithThree) {
   const OpenFailure& c = GetParam();
   Files f;
   Log log = fixtures::fourMessages();
   writeFile(f.mes, log.text);
   writeFile(f.title, fixtures::headerList(log, "CCDD"));
   writeFile(f.data, "\r\n");
-  std::string missing = f.dir.file("no/such/file");
+  std::string missing = f.dir.file(c.path);
   std::string title = std::string(c.missing) == "title" ? missing : f.title;
   std::string mes = std::string(c.missing) == "mes" ? missing : f.mes;
   std::string out = std::string(c.missing) == "new" ? missing : f.out;
   std::string data = std::string(c.missing) == "data" ? missing : f.data;
   RunResult result = mescopy({c.switchText, title, mes, out, data});
   EXPECT_EQ(result.status, 3);
-  EXPECT_EQ(result.err, std::string(c.message) + "\r\n");
+  EXPECT_EQ(result.err,
+            std::string(c.message) + "\r\nmescopy: " + missing + ": " + c.reason + "\r\n");
   EXPECT_EQ(result.out, "");
   EXPECT_FALSE(fileExists(f.out));
   EXPECT_EQ(filesIn(f.dir), "LIST.TXT\nMES00.LOG\nTHREAD.DAT\n");
 }
 
+constexpr const char* kNoSuchFile = "No such file or directory";
+constexpr const char* kNotADirectory = "Not a directory";
+
 INSTANTIATE_TEST_SUITE_P(
     MescopyFiles, MescopyOpenFailures,
-    ::testing::Values(OpenFailure{"Title", "-CN", "title", "0:Can't open Title File."},
-                      OpenFailure{"Mes", "-DN", "mes", "1:Can't open MES File."},
-                      OpenFailure{"NewCopy", "-CN", "new", "2:Can't open New MES File."},
-                      OpenFailure{"NewDelete", "-DT", "new", "2:Can't open New MES File."},
-                      // The New MES File is opened before the Data File; neither the file
-                      // created for appending nor the one written from empty remains.
-                      OpenFailure{"DataCopy", "-CT", "data", "3:Can't open Data File."},
-                      OpenFailure{"DataDelete", "-DC", "data", "3:Can't open Data File."}),
+    ::testing::Values(OpenFailure{"Title", "-CN", "title", "no/such/file",
+                                  "0:Can't open Title File.", kNoSuchFile},
+                      OpenFailure{"TitleBelowAFile", "-CN", "title", "MES00.LOG/LIST.TXT",
+                                  "0:Can't open Title File.", kNotADirectory},
+                      OpenFailure{"Mes", "-DN", "mes", "no/such/file", "1:Can't open MES File.",
+                                  kNoSuchFile},
+                      OpenFailure{"MesBelowAFile", "-DN", "mes", "LIST.TXT/MES00.LOG",
+                                  "1:Can't open MES File.", kNotADirectory},
+                      OpenFailure{"NewCopy", "-CN", "new", "no/such/file",
+                                  "2:Can't open New MES File.", kNoSuchFile},
+                      OpenFailure{"NewDelete", "-DT", "new", "no/such/file",
+                                  "2:Can't open New MES File.", kNoSuchFile},
+                      OpenFailure{"NewCopyBelowAFile", "-CN", "new", "LIST.TXT/NEW.LOG",
+                                  "2:Can't open New MES File.", kNotADirectory},
+                      // The New MES File is opened before the Data File; neither the file created
+                      // for appending nor the one written from empty remains.
+                      OpenFailure{"DataCopy", "-CT", "data", "no/such/file",
+                                  "3:Can't open Data File.", kNoSuchFile},
+                      OpenFailure{"DataDelete", "-DC", "data", "no/such/file",
+                                  "3:Can't open Data File.", kNoSuchFile}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MescopyFailures, AFileThatCannotBeReadIsReportedAndLeavesNoOutput) {
@@ -354,7 +374,7 @@ TEST(MescopyFailures, AFileThatCannotBeReadIsReportedAndLeavesNoOutput) {
   writeFile(f.out, "old\r\n");
   struct Case {
     std::vector<std::string> args;
-    std::string unreadable;  // the first read of this file fails
+    std::string unreadable;  // the first read of this file fails, and the line names it
     const char* message;
   };
   std::vector<Case> cases = {
@@ -367,13 +387,14 @@ TEST(MescopyFailures, AFileThatCannotBeReadIsReportedAndLeavesNoOutput) {
                                            {"read:error=EIO:when=1"}, reached, c.unreadable);
     ASSERT_TRUE(reached) << c.message;
     EXPECT_EQ(result.status, 4) << c.message;
-    EXPECT_EQ(result.err, std::string(c.message) + "\r\n");
+    EXPECT_EQ(result.err, std::string(c.message) + "\r\nmescopy: " + c.unreadable +
+                              ": cannot be read: Input/output error\r\n");
     EXPECT_EQ(readFile(f.out), "old\r\n");
     EXPECT_EQ(filesIn(f.dir), "LIST.TXT\nMES00.LOG\nNEW.LOG\nTHREAD.DAT\n");
   }
 }
 
-TEST(MescopyFailures, AnUnknownSwitchLetterEndsWithThreeAndNoMessage) {
+TEST(MescopyFailures, AnUnknownSwitchLetterEndsWithThreeAndSaysWhy) {
   Files f;
   Log log = fixtures::fourMessages();
   writeFile(f.mes, log.text);
@@ -382,7 +403,10 @@ TEST(MescopyFailures, AnUnknownSwitchLetterEndsWithThreeAndNoMessage) {
   for (const char* bad : {"-XN", "-DX", "-D", "", "-CZ"}) {
     RunResult result = mescopy({bad, f.title, f.mes, f.out, f.data});
     EXPECT_EQ(result.status, 3) << bad;
-    EXPECT_EQ(result.err, "") << bad;
+    EXPECT_EQ(result.err, "mescopy: switch \"" + std::string(bad) +
+                              "\": the action must be C or D and the selection N, T or C (-CN, "
+                              "-DT, -CC, ...)\r\n")
+        << bad;
     EXPECT_EQ(readFile(f.out), "untouched\r\n") << bad;
   }
 }

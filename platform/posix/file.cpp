@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/terminal_route.h"
+
 namespace platform {
 
 namespace {
@@ -64,6 +66,9 @@ std::int64_t File::read(std::span<unsigned char> into) {
 bool File::writeAll(std::span<const unsigned char> bytes) {
   if (descriptor_ < 0)
     return false;
+  // A borrowed standard output or error that is a terminal gets its text converted.
+  if (!owned_ && terminal_route::routesDescriptor(descriptor_))
+    return terminal_route::writeConverted(descriptor_, bytes);
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t put = ::write(descriptor_, bytes.data() + done, bytes.size() - done);

@@ -9,11 +9,17 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/terminal_route.h"
+
 namespace platform {
 
 namespace {
 
 bool writeDescriptor(int descriptor, std::string_view bytes) {
+  if (terminal_route::routesDescriptor(descriptor)) {
+    return terminal_route::writeConverted(
+        descriptor, std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+  }
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t put = ::write(descriptor, bytes.data() + done, bytes.size() - done);

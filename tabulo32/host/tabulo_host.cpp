@@ -103,6 +103,7 @@ int runCommandStrings(TabuloEntry tabulo, std::span<char*> commandStrings) {
 
 int main(int argc, char** argv) {
   platform::ensureStandardDescriptors();
+  platform::speakToTerminal();
   std::span<char*> commandStrings(argv + 1, static_cast<std::size_t>(argc - 1));
   std::vector<std::string_view> args(commandStrings.begin(), commandStrings.end());
   int answered = platform::answerLongOptions(args, kProgram);

@@ -31,6 +31,14 @@ const std::string kBadType =
     "\x83\x70\x83\x89\x83\x81\x81\x5b\x83\x5e\x82\xc9\x8c\xeb\x82\xe8\x82\xaa\x82\xa0\x82\xe8"
     "\x82\xa0\x82\xdc\x82\xb7\x81\x42:-t";
 
+// The plain-words lines that follow the library's own messages.
+std::string kUnknown(const std::string& option) {
+  return "tabulo32: " + option + ": unknown option\r\n";
+}
+std::string kUnknownType(const std::string& option) {
+  return "tabulo32: " + option + ": unknown type; the types are m, h, a, d, i and p\r\n";
+}
+
 struct MessageCase {
   std::string command;  // "%D" stands for the test's directory
   int status;
@@ -46,18 +54,25 @@ std::string expand(std::string text, const std::string& dir) {
 // leaves L as it was, missing or not, also when -O named it before the failure.
 TEST(Tabulo32Command, MessagesAndReturnCodes) {
   const MessageCase cases[] = {
-      {"-X -O%D/L", 2, kPrefix + kUnknownOption + ": -X\r"},
-      {"-O%D/L -x5", 2, kPrefix + kUnknownOption + ": -x5\r"},
-      {"-", 2, kPrefix + kUnknownOption + ": -\r"},
-      {"-O%D/L abc -X", 3, kPrefix + kNotAnOption + ": abc\r"},
+      {"-X -O%D/L", 2, kPrefix + kUnknownOption + ": -X\r" + kUnknown("-X")},
+      {"-O%D/L -x5", 2, kPrefix + kUnknownOption + ": -x5\r" + kUnknown("-x5")},
+      {"-", 2, kPrefix + kUnknownOption + ": -\r" + kUnknown("-")},
+      {"-O%D/L abc -X", 3,
+       kPrefix + kNotAnOption + ": abc\r" +
+           "tabulo32: abc: not an option; each option begins with \"-\"\r\n"},
       {"-tm\t-X", 0, ""},  // a tab is no separator
-      {"-X\t-Y", 2, kPrefix + kUnknownOption + ": -X\t-Y\r"},
-      {"-tm -I%D/missing", 0, kPrefix + kCannotOpen + ": %D/missing\r"},
-      {"-O%D/no/such/dir/L", 1, kPrefix + kCannotOpen + ": %D/no/such/dir/L\r"},
-      {"-O", 1, kPrefix + kCannotOpen + ": \r"},
-      {"-tz -O%D/L", 4, kBadType + "z\r"},
-      {"-TQ -O%D/L", 4, kBadType + "Q\r"},
-      {"-T -O%D/L", 4, kBadType + std::string(1, '\0') + "\r"},
+      {"-X\t-Y", 2, kPrefix + kUnknownOption + ": -X\t-Y\r" + kUnknown("-X\t-Y")},
+      {"-tm -I%D/missing", 0,
+       kPrefix + kCannotOpen + ": %D/missing\r" +
+           "tabulo32: %D/missing: No such file or directory\r\n"},
+      {"-O%D/no/such/dir/L", 1,
+       kPrefix + kCannotOpen + ": %D/no/such/dir/L\r" +
+           "tabulo32: %D/no/such/dir/L: No such file or directory\r\n"},
+      {"-O%D/N/", 1, kPrefix + kCannotOpen + ": %D/N/\r" + "tabulo32: %D/N/: Is a directory\r\n"},
+      {"-O", 1, kPrefix + kCannotOpen + ": \r" + "tabulo32: -O: no file named\r\n"},
+      {"-tz -O%D/L", 4, kBadType + "z\r" + kUnknownType("-Tz")},
+      {"-TQ -O%D/L", 4, kBadType + "Q\r" + kUnknownType("-TQ")},
+      {"-T -O%D/L", 4, kBadType + std::string(1, '\0') + "\r" + kUnknownType("-T")},
       {"   -M   -m  -mAnything  ", 0, ""},
       {"", 0, ""},
   };
@@ -124,7 +139,8 @@ TEST(Tabulo32Command, TakesLongPathsAndCommandsOfManyWords) {
             kFirstLine + "00000000 00001       N                S\r\n" + closingLine(log.size()));
   // The message names a long path whole.
   auto missing = runTabulo({"-I" + deep + "/none"});
-  EXPECT_EQ(missing.err, kPrefix + kCannotOpen + ": " + deep + "/none\r");
+  EXPECT_EQ(missing.err, kPrefix + kCannotOpen + ": " + deep + "/none\r" + "tabulo32: " + deep +
+                             "/none: No such file or directory\r\n");
 }
 
 TEST(Tabulo32Command, AnOutputThatIsTheInputIsRefusedAndTheLogKept) {
@@ -137,6 +153,10 @@ TEST(Tabulo32Command, AnOutputThatIsTheInputIsRefusedAndTheLogKept) {
     auto result = runTabulo({command});
     EXPECT_EQ(result.status, 1) << command;
     EXPECT_NE(result.err.find(kCannotOpen), std::string::npos) << command;
+    EXPECT_NE(result.err.find("tabulo32: " + dir.file(command[2] == 'm' ? "LOG" : "ALIAS") +
+                              ": is the input of this call; refused, the file is kept\r\n"),
+              std::string::npos)
+        << command;
     EXPECT_EQ(readFile(dir.file("LOG")), log) << command;
   }
 }
@@ -150,7 +170,8 @@ TEST(Tabulo32Command, ReadFailureOfTheInputIsNoSuccess) {
       writeFile(dir.file("L"), "old\r\n");
     auto result = runTabulo({"-tm -I/proc/self/mem -O" + dir.file("L")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, kPrefix + kCannotOpen + ": /proc/self/mem\r");
+    EXPECT_EQ(result.err, kPrefix + kCannotOpen + ": /proc/self/mem\r" +
+                              "tabulo32: /proc/self/mem: Input/output error\r\n");
     EXPECT_EQ(readFile(dir.file("L")), outputExists ? "old\r\n" : "");
     EXPECT_EQ(namesIn(dir.path()).size(), outputExists ? 1u : 0u);
   }

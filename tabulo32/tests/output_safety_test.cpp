@@ -162,7 +162,9 @@ TEST(Tabulo32Output, AnExistingOutputStaysWhenTheInputIsMissing) {
     writeFile(dir.file("OUT"), kOldOutput);
     auto result = runTabulo({job.options + " -I" + dir.file("LOG") + " -O" + dir.file("OUT")});
     EXPECT_EQ(result.status, 0) << job.options;
-    EXPECT_EQ(result.err, kPrefix + kCannotOpen + ": " + dir.file("LOG") + "\r") << job.options;
+    EXPECT_EQ(result.err, kPrefix + kCannotOpen + ": " + dir.file("LOG") + "\r" +
+                              "tabulo32: " + dir.file("LOG") + ": No such file or directory\r\n")
+        << job.options;
     EXPECT_EQ(readFile(dir.file("OUT")), kOldOutput) << job.options;
     EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"OUT"}) << job.options;
   }

@@ -89,7 +89,8 @@ Outputs runOnce(unsigned char choice, std::uint32_t number, bool reference) {
       !data.open(files.data, platform::OpenMode::CreateTruncate))
     std::abort();
   platform::BufferedWriter threadOut(threads), dataOut(data);
-  if (!threadix::writeThreadList(built.layout, walk, list, threadOut, dataOut))
+  if (threadix::writeThreadList(built.layout, walk, list, threadOut, dataOut).failure !=
+      threadix::WriteFailure::None)
     std::abort();
   threads.close();
   data.close();

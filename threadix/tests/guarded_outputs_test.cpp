@@ -120,6 +120,8 @@ TEST_P(ThreadixFaultMatrix, EveryFaultKeepsTheOldThreadListAndItsMarks) {
       ++failures[operation];
       EXPECT_EQ(result.status, 1) << at;
       EXPECT_TRUE(result.err.starts_with("threadix: ")) << at << ": " << result.err;
+      // The system's reason is the one of the failed call, never lost on the way.
+      EXPECT_EQ(result.err.find("unknown error"), std::string::npos) << at << ": " << result.err;
       // The thread list keeps the user's marks, whatever failed. The data file is the old one
       // (or none), unless the run says it had already been replaced when the thread list failed.
       bool dataAlreadyNew = result.err.ends_with(space.data + kAlreadyNew);

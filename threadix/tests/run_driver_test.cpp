@@ -9,6 +9,7 @@
 #include <random>
 
 #include "list_fixtures.h"
+#include "support/file_checks.h"
 
 namespace threadix_test {
 namespace {
@@ -77,7 +78,10 @@ TEST(ThreadixDriver, WrongArgumentCountsPrintTheUsageText) {
     testsupport::RunResult result = space.run(args);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, kUsage);
-    EXPECT_EQ(result.err, "");
+    std::size_t count = args.empty() || args[0] != "-S" ? args.size() : args.size() - 1;
+    EXPECT_EQ(result.err, "threadix: command line: " + std::to_string(count) +
+                              " arguments; give headerlist threadlist datafile workfolder "
+                              "[threadnumber], after the switch if any (see threadix --help)\r\n");
     EXPECT_EQ(space.names(), std::vector<std::string>{"LIST.TXT"});
   }
 }
@@ -113,8 +117,8 @@ TEST(ThreadixDriver, WorkFolderIsAPrefixPutBeforeTheWorkFileNames) {
   args[3] = space.dir.file("missing/");
   testsupport::RunResult missing = space.run(args);
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err,
-            "threadix: work folder " + space.dir.file("missing") + ": no such file\r\n");
+  EXPECT_EQ(missing.err, "threadix: work folder " + space.dir.file("missing") +
+                             ": No such file or directory\r\n");
   args[3] = space.dir.file("missing");  // no separator: work files named missing_TMP_T.DAT
   EXPECT_EQ(space.run(args).status, 0);
   EXPECT_EQ(space.names(), (std::vector<std::string>{"LIST.TXT", "THREAD.DAT", "THREAD.TXT"}));
@@ -129,44 +133,111 @@ TEST(ThreadixDriver, ExistingOutputsAreReplaced) {
   EXPECT_EQ(testsupport::readFile(space.data).size(), 2u + 2 * 29u);
 }
 
-TEST(ThreadixDriver, FailuresEndWithStatus1AndLeaveNoFilesBehind) {
+// Every failure: status 1, one line on standard error that names the file and says why (the
+// system's reason where a call of the system failed), and no file left behind.
+TEST(ThreadixDriver, FailuresEndWithStatus1AndOneLineNamingTheFile) {
   struct Case {
     const char* what;
     std::string list;
     int argument;  // which argument to replace (-1: none)
     std::string replacement;
-    std::string message;  // after "threadix: " and the file's path (the header list without one)
+    std::string named;    // the file the line names: "" for the replaced argument
+    std::string message;  // after "threadix: " and the file's path
   };
   std::string good = plainList(someMessages(3));
   std::string preamble(4000, 'p');
+  // A message log given in place of its header list.
+  std::string log = "001/001   XYZ98765  Hello again\r\n 01      26/10/21 08:06\r\ntext\r\n";
   const std::string notRegular =
       ": not a regular file (a device, FIFO, socket or directory); refused";
+  const std::string notAList = ": not a header list (no header line in its first 2992 bytes; ";
   std::vector<Case> cases = {
-      {"missing header list", good, 0, "NO-SUCH-LIST", ": no such file"},
-      {"header list is a directory", good, 0, ".", notRegular},
-      {"no header line", preamble + "\r\n" + good, -1, "", ": no header line in the header list"},
-      {"empty header list", "", -1, "", ": no header line in the header list"},
-      {"thread list cannot be created", good, 1, "missing/THREAD.TXT",
+      {"missing header list", good, 0, "NO-SUCH-LIST", "", ": No such file or directory"},
+      {"header list in a missing folder", good, 0, "none/LIST.TXT", "",
+       ": No such file or directory"},
+      {"header list below a file", good, 0, "LIST.TXT/LIST.TXT", "", ": Not a directory"},
+      {"header list is a directory", good, 0, ".", "", notRegular},
+      {"a log for a list", log, -1, "", "LIST.TXT",
+       notAList + "it begins \"001/001   XYZ98765  Hell...\")"},
+      {"no header line", preamble + "\r\n" + good, -1, "", "LIST.TXT",
+       notAList + "it begins \"pppppppppppppppppppppppp...\")"},
+      {"a short text", "hello\r\n", -1, "", "LIST.TXT", notAList + "it begins \"hello\")"},
+      {"a program",
+       std::string("\x7f"
+                   "ELF\x02\x01\x01\0\0",
+                   9),
+       -1, "", "LIST.TXT", notAList + "it begins with the byte 0x7F)"},
+      {"empty header list", "", -1, "", "LIST.TXT", ": not a header list (it is empty)"},
+      {"thread list cannot be created", good, 1, "missing/THREAD.TXT", "",
        ": cannot be opened: No such file or directory"},
-      {"data file cannot be created", good, 2, "missing/THREAD.DAT",
+      {"data file cannot be created", good, 2, "missing/THREAD.DAT", "",
        ": cannot be opened: No such file or directory"},
-      {"thread list is a directory", good, 1, "sub", notRegular},
+      {"thread list is a directory", good, 1, "sub", "", notRegular},
+      {"data file is a device", good, 2, "/dev/full", "", notRegular},
+      {"missing work folder", good, 3, "missing/", "work folder missing",
+       ": No such file or directory"},
+      {"work folder is a file", good, 3, "LIST.TXT/", "work folder LIST.TXT", ": Not a directory"},
   };
   for (const Case& c : cases) {
     Workspace space(c.list);
     std::filesystem::create_directory(space.dir.file("sub"));
     std::vector<std::string> args = space.args();
-    std::string named = space.list;
-    if (c.argument >= 0) {
-      named = space.dir.file(c.replacement);
-      args[static_cast<std::size_t>(c.argument)] = named;
-    }
+    if (c.argument >= 0)
+      args[static_cast<std::size_t>(c.argument)] =
+          c.replacement.starts_with("/") ? c.replacement : space.dir.file(c.replacement);
+    std::string named = c.named.empty() ? args[static_cast<std::size_t>(c.argument)]
+                        : c.named.starts_with("work folder ")
+                            ? "work folder " + space.dir.file(c.named.substr(12))
+                            : space.dir.file(c.named);
     testsupport::RunResult result = space.run(args);
     EXPECT_EQ(result.status, 1) << c.what;
     EXPECT_EQ(result.out, "") << c.what;
     EXPECT_EQ(result.err, "threadix: " + named + c.message + "\r\n") << c.what;
     EXPECT_EQ(space.names(), (std::vector<std::string>{"LIST.TXT", "sub"})) << c.what;
   }
+}
+
+// A read or write that fails halfway: the line names the file and gives the system's reason.
+TEST(ThreadixDriver, AFailedReadOrWriteNamesTheFileAndTheSystemsReason) {
+  struct Case {
+    const char* what;
+    std::uint32_t messages;  // beyond 4095 the spill file is written first
+    int k;                   // the write that fails
+    std::string named;       // "list", "threads", "data" or "folder"
+    std::string message;
+  };
+  const std::string full = "No space left on device";
+  std::vector<Case> cases = {
+      {"spill file", 5000, 1, "folder", ": " + full},
+      {"walk file", 3, 1, "folder", ": " + full},
+      {"data file", 3, 2, "data", ": could not be written: " + full + "; the file is as it was"},
+      {"thread list", 3, 3, "threads",
+       ": could not be written: " + full + "; the file is as it was"},
+  };
+  for (const Case& c : cases) {
+    Workspace space(plainList(someMessages(c.messages)));
+    bool injected = false;
+    testsupport::RunResult result = testsupport::runWithFault(testsupport::programPath("threadix"),
+                                                              space.args(), "write", c.k, injected);
+    ASSERT_TRUE(injected) << c.what;
+    std::string named = c.named == "folder" ? "work folder " + space.dir.path()
+                        : c.named == "data" ? space.data
+                                            : space.threads;
+    EXPECT_EQ(result.status, 1) << c.what;
+    EXPECT_EQ(result.err, "threadix: " + named + c.message + "\r\n") << c.what;
+    EXPECT_EQ(space.names(), std::vector<std::string>{"LIST.TXT"}) << c.what;
+  }
+  if (!checks::haveStrace())
+    GTEST_SKIP() << "strace is not installed";
+  Workspace space(plainList(someMessages(3)));
+  bool reached = false;
+  testsupport::RunResult result =
+      checks::runInjected(testsupport::programPath("threadix"), space.args(),
+                          {"read:error=EIO:when=1"}, reached, space.list);
+  ASSERT_TRUE(reached);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "threadix: " + space.list + ": cannot be read: Input/output error\r\n");
+  EXPECT_EQ(space.names(), std::vector<std::string>{"LIST.TXT"});
 }
 
 TEST(ThreadixDriver, TooLongAListIsRefusedBeforeAnyOutput) {
