@@ -51,16 +51,33 @@ _bbslog_folders() {
   COMPREPLY+=($(compgen -d -S / -- "$1"))
 }
 
+# The words of the command line without its long options (--dry-run may come anywhere), in
+# words, and the place of the current word among them, in position.
+_bbslog_without_long_options() {
+  local i
+  words=()
+  position=0
+  for i in "${!COMP_WORDS[@]}"; do
+    if ((i == COMP_CWORD)); then
+      position=${#words[@]}
+      words+=("${COMP_WORDS[i]}")
+    elif [[ ${COMP_WORDS[i]} != --* ]]; then
+      words+=("${COMP_WORDS[i]}")
+    fi
+  done
+}
+
 _bbslog_logfold() {
-  local cur=${COMP_WORDS[COMP_CWORD]}
+  local cur=${COMP_WORDS[COMP_CWORD]} words position
   COMPREPLY=()
   if [[ $cur == --* ]]; then
     _bbslog_words "$(_bbslog_long_options "${COMP_WORDS[0]}")" "$cur"
     return
   fi
-  if ((COMP_CWORD == 1)); then
+  _bbslog_without_long_options
+  if ((position == 1)); then
     _bbslog_files "$cur" LOG
-  elif ((COMP_CWORD == 2)); then
+  elif ((position == 2)); then
     if [[ $cur == -* ]]; then
       _bbslog_words "-S -W -WD -R -RD -L -LS -LG -LGS -LD -LDS" "$cur"
     else
@@ -68,20 +85,21 @@ _bbslog_logfold() {
     fi
   else
     # Threshold items after an archive, and as the values of -W and -WD.
-    case ${COMP_WORDS[2]^^} in
+    case ${words[2]^^} in
       -W* | [!-]*) _bbslog_words "S100K C300 T31 N D B" "$cur" ;;
     esac
   fi
 }
 
 _bbslog_ageoff() {
-  local cur=${COMP_WORDS[COMP_CWORD]}
+  local cur=${COMP_WORDS[COMP_CWORD]} words position
   COMPREPLY=()
+  _bbslog_without_long_options
   if [[ $cur == --* ]]; then
     _bbslog_words "$(_bbslog_long_options "${COMP_WORDS[0]}")" "$cur"
-  elif ((COMP_CWORD == 1)); then
+  elif ((position == 1)); then
     _bbslog_files "$cur" LOG
-  elif ((COMP_CWORD == 2)); then
+  elif ((position == 2)); then
     _bbslog_files "$cur" ALL
   else
     _bbslog_words "H M d7 d30 300" "$cur"
