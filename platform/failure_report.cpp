@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/system.h"
+#include "platform/terminal_route.h"
 
 namespace platform {
 
@@ -10,10 +11,19 @@ std::string systemReason(int systemError) {
   return systemError != 0 ? std::string(std::strerror(systemError)) : "unknown error";
 }
 
+// One write for the whole line where nothing is converted (so that lines of runs at the same
+// time never mix); on a terminal the subject, a file name in the locale's character set, goes
+// unconverted between the converted parts.
 void reportFailure(std::string_view program, std::string_view subject, std::string_view reason) {
-  std::string line;
-  line.append(program).append(": ").append(subject).append(": ").append(reason).append("\r\n");
-  writeStandardError(line);
+  std::string head = std::string(program) + ": ";
+  std::string tail = std::string(": ") + std::string(reason) + "\r\n";
+  if (!terminal_route::routesDescriptor(2)) {
+    writeStandardError(head + std::string(subject) + tail);
+    return;
+  }
+  writeStandardError(head);
+  writeNameToStandardError(subject);
+  writeStandardError(tail);
 }
 
 void reportSystemFailure(std::string_view program, std::string_view path, int systemError) {

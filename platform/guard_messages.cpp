@@ -2,55 +2,57 @@
 // the same on every system (system errors are errno values there too).
 #include <cstring>
 
+#include "platform/failure_report.h"
 #include "platform/safe_rewrite.h"
 #include "platform/system.h"
 
 namespace platform {
 
-std::string describeGuardError(GuardError error, const std::string& path, int systemError) {
-  std::string reason;
+namespace {
+
+// Why a guarded change was refused or failed, without the path.
+std::string guardReason(GuardError error, int systemError) {
   std::string cause = systemError != 0 ? std::string(": ") + std::strerror(systemError) : "";
   switch (error) {
     case GuardError::none:
-      return path;
+      return "";
     case GuardError::missing:
-      reason = "no such file";
-      break;
+      return "no such file";
     case GuardError::cannotOpen:
-      reason = "cannot be opened" + cause;
-      break;
+      return "cannot be opened" + cause;
     case GuardError::cannotLock:
-      reason = "cannot be locked" + cause;
-      break;
+      return "cannot be locked" + cause;
     case GuardError::notRegular:
-      reason = "not a regular file (a device, FIFO, socket or directory); refused";
-      break;
+      return "not a regular file (a device, FIFO, socket or directory); refused";
     case GuardError::hardLinked:
-      reason = "has more than one name (hard links), which would keep the old text; refused";
-      break;
+      return "has more than one name (hard links), which would keep the old text; refused";
     case GuardError::busy:
-      reason = "in use by another run; run again when it has finished";
-      break;
+      return "in use by another run; run again when it has finished";
     case GuardError::beingWritten:
-      reason = "being written by another program; run again when the capture has ended";
-      break;
+      return "being written by another program; run again when the capture has ended";
     case GuardError::changed:
-      reason = "changed while this run read it; nothing was changed, run again";
-      break;
+      return "changed while this run read it; nothing was changed, run again";
     case GuardError::writeFailed:
-      reason = "could not be written" + cause + "; the file is as it was";
-      break;
+      return "could not be written" + cause + "; the file is as it was";
     case GuardError::commitFailed:
-      reason = "could not be replaced" + cause + "; the file is as it was";
-      break;
+      return "could not be replaced" + cause + "; the file is as it was";
   }
-  return path + ": " + reason;
+  return "";
+}
+
+}  // namespace
+
+std::string describeGuardError(GuardError error, const std::string& path, int systemError) {
+  if (error == GuardError::none)
+    return path;
+  return path + ": " + guardReason(error, systemError);
 }
 
 void reportGuardError(std::string_view program, GuardError error, const std::string& path,
                       int systemError) {
-  writeStandardError(std::string(program) + ": " + describeGuardError(error, path, systemError) +
-                     "\r\n");
+  if (error == GuardError::none)
+    return;
+  reportFailure(program, path, guardReason(error, systemError));
 }
 
 }  // namespace platform

@@ -36,5 +36,8 @@ void speakToTerminal();
 // Writes to standard output or standard error, unbuffered; false when the write failed.
 bool writeStandardOutput(std::string_view bytes);
 bool writeStandardError(std::string_view bytes);
+// Writes a file name to standard error as the system gave it: a terminal gets it unconverted
+// (names are in the locale's character set), so it reads as the user typed it.
+bool writeNameToStandardError(std::string_view name);
 
 }  // namespace platform

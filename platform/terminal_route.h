@@ -16,5 +16,8 @@ inline bool routesDescriptor(int descriptor) {
 
 // Writes bytes to descriptor 1 or 2 through the conversion; false when the write failed.
 bool writeConverted(int descriptor, std::span<const unsigned char> bytes);
+// Writes a file name to descriptor 1 or 2 unconverted (file names are in the locale's
+// character set already), keeping the line state of the conversion; false when it failed.
+bool writeVerbatim(int descriptor, std::span<const unsigned char> bytes);
 
 }  // namespace platform::terminal_route

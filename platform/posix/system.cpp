@@ -79,4 +79,11 @@ bool writeStandardError(std::string_view bytes) {
   return writeDescriptor(2, bytes);
 }
 
+bool writeNameToStandardError(std::string_view name) {
+  std::span bytes(reinterpret_cast<const unsigned char*>(name.data()), name.size());
+  if (terminal_route::routesDescriptor(2))
+    return terminal_route::writeVerbatim(2, bytes);
+  return writeDescriptor(2, name);
+}
+
 }  // namespace platform

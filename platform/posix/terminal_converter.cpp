@@ -190,14 +190,32 @@ bool TerminalConverter::flush() {
   return !sinkFailed_;
 }
 
-bool TerminalConverter::finish() {
-  sinkFailed_ = false;
+// A lead byte or an ESC still waiting for the byte after it gets none: each is shown as it
+// would be alone.
+void TerminalConverter::settleWaiting() {
   if (leadWaiting_)
     putText(kUnconvertible);
   if (escapeWaiting_)
     putText(kEscape);
   leadWaiting_ = false;
   escapeWaiting_ = false;
+}
+
+bool TerminalConverter::writeVerbatim(std::span<const unsigned char> bytes) {
+  sinkFailed_ = false;
+  settleWaiting();
+  for (unsigned char byte : bytes) {
+    if (byte == kCarriageReturn || byte == kLineFeed)
+      takeControl(byte);
+    else
+      putText(byte);
+  }
+  return flush();
+}
+
+bool TerminalConverter::finish() {
+  sinkFailed_ = false;
+  settleWaiting();
   if (lineOpen_)
     putByte('\n');
   lineOpen_ = false;

@@ -36,6 +36,10 @@ class TerminalConverter {
   bool open(const char* targetCodeset, TerminalSink sink);
   // Converts bytes and hands the result to the sink; false when the sink failed.
   bool write(std::span<const unsigned char> bytes);
+  // Writes bytes that are already in the terminal's character set (a file name as the system
+  // gave it) without converting them; line ends are handled as in write(). False when the
+  // sink failed.
+  bool writeVerbatim(std::span<const unsigned char> bytes);
   // Shows a lead byte still waiting as "?" and ends an open line; false when the sink failed.
   // The converter can go on writing after it.
   bool finish();
@@ -47,6 +51,7 @@ class TerminalConverter {
  private:
   enum class CarriageReturn { none, endedLine, atLineStart };
 
+  void settleWaiting();
   void takeByte(std::span<const unsigned char> bytes, std::size_t& at);
   void takeControl(unsigned char byte);
   void convertRun(std::span<const unsigned char> run);

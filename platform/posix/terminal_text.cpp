@@ -24,6 +24,8 @@
 
 extern "C" __attribute__((visibility("default"))) int platform_terminal_write(
     int descriptor, const unsigned char* bytes, std::size_t size);
+extern "C" __attribute__((visibility("default"))) int platform_terminal_write_name(
+    int descriptor, const unsigned char* bytes, std::size_t size);
 
 namespace platform {
 
@@ -31,8 +33,10 @@ namespace {
 
 using ProgramWrite = int (*)(int descriptor, const unsigned char* bytes, std::size_t size);
 
-// The program's writer that a library sends its text to; null in a program.
+// The program's writers that a library sends its text and its file names to; null in a
+// program.
 ProgramWrite programWrite = nullptr;
+ProgramWrite programWriteName = nullptr;
 
 TerminalConverter converters[3];
 bool converting[3] = {false, false, false};
@@ -135,6 +139,8 @@ void followProgramTerminal() {
   if (found == nullptr || found == reinterpret_cast<void*>(&platform_terminal_write))
     return;
   programWrite = reinterpret_cast<ProgramWrite>(found);
+  programWriteName =
+      reinterpret_cast<ProgramWrite>(::dlsym(RTLD_DEFAULT, "platform_terminal_write_name"));
   terminal_route::routed[1] = true;
   terminal_route::routed[2] = true;
 }
@@ -153,6 +159,20 @@ bool writeConverted(int descriptor, std::span<const unsigned char> bytes) {
   return writeRaw(descriptor, bytes.data(), bytes.size());
 }
 
+bool writeVerbatim(int descriptor, std::span<const unsigned char> bytes) {
+  if (programWrite != nullptr) {
+    ProgramWrite write = programWriteName != nullptr ? programWriteName : programWrite;
+    return write(descriptor, bytes.data(), bytes.size()) != 0;
+  }
+  if (converting[descriptor]) {
+    int other = 3 - descriptor;
+    if (oneTerminal && !bytes.empty() && converters[other].lineOpen())
+      (void)converters[other].finish();
+    return converters[descriptor].writeVerbatim(bytes);
+  }
+  return writeRaw(descriptor, bytes.data(), bytes.size());
+}
+
 }  // namespace terminal_route
 
 }  // namespace platform
@@ -165,4 +185,13 @@ extern "C" int platform_terminal_write(int descriptor, const unsigned char* byte
   if (descriptor != 1 && descriptor != 2)
     return 0;
   return platform::terminal_route::writeConverted(descriptor, text) ? 1 : 0;
+}
+
+// The same for a file name, written unconverted.
+extern "C" int platform_terminal_write_name(int descriptor, const unsigned char* bytes,
+                                            std::size_t size) {
+  std::span<const unsigned char> text(bytes, size);
+  if (descriptor != 1 && descriptor != 2)
+    return 0;
+  return platform::terminal_route::writeVerbatim(descriptor, text) ? 1 : 0;
 }

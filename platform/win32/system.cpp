@@ -58,4 +58,8 @@ bool writeStandardError(std::string_view bytes) {
   return File::borrow(2).writeAll(bytes);
 }
 
+bool writeNameToStandardError(std::string_view name) {
+  return writeStandardError(name);
+}
+
 }  // namespace platform

@@ -28,6 +28,10 @@ bool writeConverted(int descriptor, std::span<const unsigned char> bytes) {
   return true;
 }
 
+bool writeVerbatim(int descriptor, std::span<const unsigned char> bytes) {
+  return writeConverted(descriptor, bytes);
+}
+
 }  // namespace terminal_route
 
 }  // namespace platform

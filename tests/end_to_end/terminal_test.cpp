@@ -268,4 +268,40 @@ TEST(Terminal, AShiftJisTerminalGetsTheBytesUnchanged) {
   }
 }
 
+// A file name is shown as the user typed it: on a Linux system names are in the locale's
+// character set, so the plain-words line of a failure gives the name to the terminal
+// unconverted, between its converted parts, also for the library's lines under its host.
+TEST(Terminal, FileNamesInFailureLinesAreShownAsTyped) {
+  if (!testsupport::hasLocale(kUtf8Locale))
+    GTEST_SKIP() << "the system has no " << kUtf8Locale << " locale (see locale -a)";
+  TempDir dir;
+  const std::string folder = dir.file("\xe6\x97\xa5\xe6\x9c\xac");  // 日本 in UTF-8
+  std::filesystem::create_directories(folder);
+  struct NameCase {
+    std::string program;
+    std::vector<std::string> args;
+    std::string line;  // the failure line as the terminal shows it
+  };
+  const NameCase cases[] = {
+      {"mescopy",
+       {"-CN", folder + "/NOPE.LST", folder + "/NOPE.LOG"},
+       "mescopy: " + folder + "/NOPE.LST: No such file or directory\r\n"},
+      {"logfold",
+       {folder + "/NOPE.LOG", folder + "/NOPE.ALL", "C1"},
+       "logfold: " + folder + "/NOPE.LOG: No such file or directory\r\n"},
+      {"tabulo",
+       {"-tm -I" + folder + "/NOPE.LOG -O" + folder + "/out.lst"},
+       "tabulo32: " + folder + "/NOPE.LOG: No such file or directory\r\n"},
+  };
+  for (const NameCase& c : cases) {
+    testsupport::TerminalOptions options;
+    options.run.environment = {{"LC_ALL", kUtf8Locale}, {"LOGFOLD_CFG", dir.file("logfold.CFG")}};
+    options.outputIsTerminal = false;
+    options.errorIsTerminal = true;
+    auto shown = runInTerminal(programPath(c.program), c.args, options);
+    EXPECT_NE(shown.screen.find(c.line), std::string::npos) << c.program << ": " << shown.screen;
+    EXPECT_TRUE(isUtf8(shown.screen)) << c.program << ": " << shown.screen;
+  }
+}
+
 }  // namespace
