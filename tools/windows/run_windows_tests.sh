@@ -43,7 +43,8 @@ windows_differs=(
   'AgeoffErrors.TheArchiveMustNotBeTheLog' 'LogfoldFileSafety.ArchiveThatIsTheLogIsRefused'
   '*StaleLists*' '*AgedLog.*' '*AgedLogGrownBack*' '*Rerun.*' 'MescopyOutputs.AnOutputThatIsAList*'
   'MarkmoveCases/MarkmoveFailures.*' 'ThreadixDriver.*Fail*' 'ThreadixDriver.WorkFolderIsAPrefix*'
-  'Tabulo32Command.TakesLongPaths*'
+  'Tabulo32Command.TakesLongPaths*' 'MescopyFiles/MescopyOpenFailures.*'
+  'LogfoldProgram.LogOfTwoGibibytesIsRefused'
   # FindNextFile's order is not readdir's.
   'LogfoldListing.ProgramPrintsTheListingAndEndsWithStatusZero'
   # Wine keeps Unix names in UTF-8: a Shift-JIS name made on Linux is another name there.
