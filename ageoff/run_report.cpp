@@ -2,13 +2,14 @@
 #include "ageoff/run_report.h"
 
 #include "ageoff/passages.h"
+#include "platform/report_text.h"
 
 namespace ageoff {
 
 namespace {
 
-std::string counted(std::int64_t number, const char* one, const char* many) {
-  return std::to_string(number) + " " + (number == 1 ? one : many);
+std::uint64_t unsignedCount(std::int64_t value) {
+  return value < 0 ? 0 : static_cast<std::uint64_t>(value);
 }
 
 // "; saved 2 passages (a.NPB, b.NPB)", the names only when all of them fit the list.
@@ -16,7 +17,7 @@ std::string passagesText(const AgingPlan& plan, ReportTense tense) {
   if (plan.passages == 0)
     return {};
   std::string text = std::string(tense == ReportTense::done ? "; saved " : "; would save ") +
-                     counted(plan.passages, "passage", "passages");
+                     platform::countOf(unsignedCount(plan.passages), "passage", "passages");
   if (plan.passages > static_cast<std::int64_t>(kListedPassages) ||
       plan.passagePaths.size() != static_cast<std::size_t>(plan.passages))
     return text;
@@ -28,24 +29,15 @@ std::string passagesText(const AgingPlan& plan, ReportTense tense) {
 
 }  // namespace
 
-std::string withThousands(std::uint64_t number) {
-  std::string digits = std::to_string(number);
-  std::string grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0)
-      grouped += ',';
-    grouped += digits[i];
-  }
-  return grouped;
-}
-
 std::string reportLine(const std::string& logPath, const std::string& archivePath,
                        const AgingPlan& plan, ReportTense tense) {
   std::uint64_t bytes = plan.movedBytes;
   return logPath + (tense == ReportTense::done ? ": moved " : ": would move ") +
-         std::to_string(plan.toMove) + " of " + counted(plan.messages, "message", "messages") +
-         " (" + withThousands(bytes) + (bytes == 1 ? " byte" : " bytes") + ") to " + archivePath +
-         ", keeping " + std::to_string(plan.messages - plan.toMove) + passagesText(plan, tense);
+         platform::groupedNumber(unsignedCount(plan.toMove)) + " of " +
+         platform::countOf(unsignedCount(plan.messages), "message", "messages") + " (" +
+         platform::countOf(bytes, "byte", "bytes") + ") to " + archivePath + ", keeping " +
+         platform::groupedNumber(unsignedCount(plan.messages - plan.toMove)) +
+         passagesText(plan, tense);
 }
 
 }  // namespace ageoff

@@ -27,7 +27,4 @@ enum class ReportTense { wouldDo, done };
 std::string reportLine(const std::string& logPath, const std::string& archivePath,
                        const AgingPlan& plan, ReportTense tense);
 
-// 1234567 as "1,234,567".
-std::string withThousands(std::uint64_t number);
-
 }  // namespace ageoff

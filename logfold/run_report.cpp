@@ -2,16 +2,14 @@
 #include "logfold/run_report.h"
 
 #include "logfold/messages.h"
+#include "platform/report_text.h"
 #include "platform/system.h"
 
 namespace {
 
 // "1 message", "2 messages".
 std::string counted(std::uint64_t value, const char* noun) {
-  std::string text = groupedNumber(value) + " " + noun;
-  if (value != 1)
-    text += 's';
-  return text;
+  return platform::countOf(value, noun, std::string(noun) + "s");
 }
 
 std::uint64_t unsignedCount(std::int64_t value) {
@@ -20,26 +18,16 @@ std::uint64_t unsignedCount(std::int64_t value) {
 
 }  // namespace
 
-std::string groupedNumber(std::uint64_t value) {
-  std::string digits = std::to_string(value);
-  std::string grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0)
-      grouped += ',';
-    grouped += digits[i];
-  }
-  return grouped;
-}
-
 std::string agingReportLine(const std::string& logPath, const std::string& archivePath,
                             const AgingPlan& plan, bool drop, bool done) {
   std::string verb = drop ? (done ? "dropped" : "would drop") : (done ? "moved" : "would move");
-  std::string line = logPath + ": " + verb + " " + groupedNumber(unsignedCount(plan.moved)) +
-                     " of " + counted(unsignedCount(plan.total), "message") + " (" +
+  std::string line = logPath + ": " + verb + " " +
+                     platform::groupedNumber(unsignedCount(plan.moved)) + " of " +
+                     counted(unsignedCount(plan.total), "message") + " (" +
                      counted(plan.archiveBytes, "byte") + ")";
   if (!drop)
     line += " to " + archivePath;
-  line += ", keeping " + groupedNumber(unsignedCount(plan.total - plan.moved));
+  line += ", keeping " + platform::groupedNumber(unsignedCount(plan.total - plan.moved));
   return line;
 }
 
@@ -52,11 +40,11 @@ std::string sortReportLine(const std::string& logPath, const SortPlan& plan, boo
   }
   return logPath + ": " + (done ? "sorted " : "would sort ") +
          counted(unsignedCount(plan.messages), "message") + " (" +
-         groupedNumber(unsignedCount(plan.outOfOrder)) + " out of order, " +
-         groupedNumber(unsignedCount(plan.dropped)) +
+         platform::groupedNumber(unsignedCount(plan.outOfOrder)) + " out of order, " +
+         platform::groupedNumber(unsignedCount(plan.dropped)) +
          (plan.dropped == 1 ? " second copy" : " second copies") + " dropped), keeping " +
-         groupedNumber(unsignedCount(plan.messages - plan.dropped)) + " in " +
-         groupedNumber(plan.newSize) + " of " + counted(plan.oldSize, "byte");
+         platform::groupedNumber(unsignedCount(plan.messages - plan.dropped)) + " in " +
+         platform::groupedNumber(plan.newSize) + " of " + counted(plan.oldSize, "byte");
 }
 
 void printReportLine(const std::string& line) {

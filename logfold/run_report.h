@@ -35,9 +35,6 @@ struct SortPlan {
   bool changes = false;  // false: the log is left as it is
 };
 
-// 1234567 as "1,234,567".
-std::string groupedNumber(std::uint64_t value);
-
 // "MES00.LOG: would move 120 of 480 messages (1,234,567 bytes) to MES00.ALL, keeping 360"
 // (done: "moved"; with flag D "would drop"/"dropped" and no archive), without a line end.
 std::string agingReportLine(const std::string& logPath, const std::string& archivePath,

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ageoff/run_report.h"
+#include "platform/report_text.h"
 #include "fixtures.h"
 #include "support/file_checks.h"
 #include "support/program_runner.h"
@@ -262,7 +263,7 @@ TEST(AgeoffReportLine, CountsBytesWithThousandsAndNamesAFewPassages) {
                               {1000, "1,000"},
                               {100000, "100,000"},
                               {1000000, "1,000,000"}})
-    EXPECT_EQ(ageoff::withThousands(number), text);
+    EXPECT_EQ(platform::groupedNumber(number), text);
 }
 
 // A plain log of two messages with a passage each, aged into another directory: the exact
