@@ -434,7 +434,9 @@ void Browser::drawList() {
     std::size_t at = top() + static_cast<std::size_t>(row);
     if (at >= index.entries.size())
       break;
-    screen_.line(row + 1, (at == cursor() ? ">" : " ") + entryText(at), at == cursor());
+    std::string text(1, at == cursor() ? '>' : ' ');
+    text += entryText(at);
+    screen_.line(row + 1, text, at == cursor());
   }
   if (index.entries.empty())
     screen_.line(1, "  (no messages in this list)");

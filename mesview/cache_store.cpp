@@ -147,7 +147,11 @@ std::optional<LogStamp> parseStamp(const std::string& text) {
 std::optional<CacheSet> cacheSetFor(const std::string& directory, const std::string& realPath) {
   std::string name = readableStem(realPath) + "-" + pathHash(realPath);
   for (int attempt = 1; attempt < 100; ++attempt) {
-    std::string base = directory + "/" + name + (attempt == 1 ? "" : "-" + std::to_string(attempt));
+    std::string base = directory + "/" + name;
+    if (attempt > 1) {
+      base += '-';
+      base += std::to_string(attempt);
+    }
     CacheSet set = setNamed(base);
     std::string recorded = readSmallFile(set.sourceFile);
     if (recorded == realPath + "\n")
