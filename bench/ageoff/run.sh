@@ -12,12 +12,13 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 # shellcheck source=../lib.sh
 source "$root/bench/lib.sh"
-build="${1:-$root/build}"
+build="$(cd "${1:-$root/build}" && pwd)"
 runs="${RUNS:-3}"
 size_mb="${SIZE_MB:-200}"
 ageoff="$build/bin/ageoff"
 loggen="$build/bin/loggen"
 bench_require "$ageoff" "$loggen"
+bench_prepare "$build"
 
 bench_make_workdir
 
@@ -39,16 +40,17 @@ for layout in plain h m; do
   "$ageoff" "$work/MES00.LOG" "$work/MES00.ALL" $option 2000000000
   moved=$(stat -c %s "$work/MES00.ALL")
   # Both commands start from the same state: a fresh copy of the log, no archive, no copy, and
-  # nothing left to write back from earlier runs.
-  bench_setup_cmd "cp '$log' '$work/MES00.LOG' && rm -f '$work/MES00.ALL' '$work/COPY.LOG' && sync"
-  tool=$(bench_median_seconds "$runs" "'$ageoff' '$work/MES00.LOG' '$work/MES00.ALL' $option 2000000000")
-  base=$(bench_median_seconds "$runs" "cp '$log' '$work/COPY.LOG'")
-  peak=$(bench_peak_kib "'$ageoff' '$work/MES00.LOG' '$work/MES00.ALL' $option 2000000000")
+  # nothing left to write back from earlier runs (untimed setup before each run).
+  setup="cp '$log' '$work/MES00.LOG' && rm -f '$work/MES00.ALL' '$work/COPY.LOG' && sync"
+  command="'$ageoff' '$work/MES00.LOG' '$work/MES00.ALL' $option 2000000000"
+  bench_setup_cmd "$setup"
+  bench_setup_base_cmd "$setup"
+  bench_row "ageoff $layout vs cp" "$size" "$runs" "$command" "cp '$log' '$work/COPY.LOG'"
   # cp copies inside the kernel; dd moves the same bytes through a program's own buffer, as
   # the ager does, so its row shows what reading and writing by a program costs at least.
-  dd_base=$(bench_median_seconds "$runs" "dd if='$log' of='$work/COPY.LOG' bs=256k")
-  bench_setup_cmd ""
-  bench_print_row "ageoff $layout vs cp" "$size" "$tool" "$base" "$peak"
-  bench_print_row "ageoff $layout vs dd bs=256k" "$size" "$tool" "$dd_base" "-"
+  bench_setup_cmd "$setup"
+  bench_setup_base_cmd "$setup"
+  bench_row "ageoff $layout vs dd bs=256k" "$size" "$runs" "$command" \
+    "dd if='$log' of='$work/COPY.LOG' bs=256k"
   echo "  moved to the archive: $moved of $size bytes"
 done

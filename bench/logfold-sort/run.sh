@@ -11,11 +11,12 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 # shellcheck source=../lib.sh
 source "$root/bench/lib.sh"
-build="${1:-$root/build}"
+build="$(cd "${1:-$root/build}" && pwd)"
 runs="${RUNS:-5}"
 logfold="$build/bin/logfold"
 loggen="$build/bin/loggen"
 bench_require "$logfold" "$loggen"
+bench_prepare "$build"
 
 bench_make_workdir
 

@@ -10,10 +10,11 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 # shellcheck source=../lib.sh
 source "$root/bench/lib.sh"
-build="${1:-$root/build}"
+build="$(cd "${1:-$root/build}" && pwd)"
 runs="${RUNS:-5}"
 bin="$build/bin"
 bench_require "$bin/markmove" "$bin/loggen" "$bin/tabulo" "$bin/threadix"
+bench_prepare "$build"
 
 bench_make_workdir
 

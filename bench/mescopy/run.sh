@@ -11,12 +11,13 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 # shellcheck source=../lib.sh
 source "$root/bench/lib.sh"
-build="${1:-$root/build}"
+build="$(cd "${1:-$root/build}" && pwd)"
 runs="${RUNS:-3}"
 size_mb="${SIZE_MB:-200}"
 mescopy="$build/bin/mescopy"
 loggen="$build/bin/loggen"
 bench_require "$mescopy" "$loggen"
+bench_prepare "$build"
 
 bench_make_workdir
 

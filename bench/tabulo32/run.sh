@@ -11,12 +11,13 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 # shellcheck source=../lib.sh
 source "$root/bench/lib.sh"
-build="${1:-$root/build}"
+build="$(cd "${1:-$root/build}" && pwd)"
 runs="${RUNS:-5}"
 size_mb="${SIZE_MB:-200}"
 tabulo="$build/bin/tabulo"
 loggen="$build/bin/loggen"
 bench_require "$tabulo" "$loggen"
+bench_prepare "$build"
 
 bench_make_workdir
 

@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
       !data.open(argv[3], platform::OpenMode::CreateTruncate))
     return 1;
   platform::BufferedWriter threadOut(threads), dataOut(data);
-  bool written = threadix::writeThreadList(built.layout, walk, list, threadOut, dataOut);
+  bool written = threadix::writeThreadList(built.layout, walk, list, threadOut, dataOut).failure ==
+                 threadix::WriteFailure::None;
   platform::removeFile(folder + "_REF_T.DAT");
   platform::removeFile(folder + "_REF_A.DAT");
   return written ? 0 : 1;

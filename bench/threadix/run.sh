@@ -15,12 +15,13 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 # shellcheck source=../lib.sh
 source "$root/bench/lib.sh"
-build="${1:-$root/build}"
+build="$(cd "${1:-$root/build}" && pwd)"
 runs="${RUNS:-5}"
 threadix="$build/bin/threadix"
 loggen="$build/bin/loggen"
 tabulo="$build/bin/tabulo"
 bench_require "$threadix" "$loggen" "$tabulo"
+bench_prepare "$build"
 
 bench_make_workdir
 
