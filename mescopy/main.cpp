@@ -145,9 +145,10 @@ bool readSelection(const SwitchLetters& letters, platform::File& titleFile,
                    char** argv, Failure& failure) {
   ListReader title(titleFile);
   ListReader data(dataFile);
-  NextLine nextTitle = [&title](std::string& line) { return title.next(line); };
-  NextLine nextData = [&data](std::string& line) { return data.next(line); };
-  table = buildSelection(letters.selection, nextTitle, nextData, letters.markCharacter, &listEnd);
+  NextLineView nextTitle = [&title](std::string_view& line) { return title.nextView(line); };
+  NextLineView nextData = [&data](std::string_view& line) { return data.nextView(line); };
+  table = buildSelectionFromViews(letters.selection, nextTitle, nextData, letters.markCharacter,
+                                  &listEnd);
   if (title.failed()) {
     failure = {Message::CantReadTitleFile, argv[2], title.systemError};
     return false;

@@ -6,12 +6,18 @@
 #include <cstring>
 #include <limits>
 
+#include "mescopy/lone_lf_scan.h"
+
 namespace mescopy {
 
 namespace {
 
 constexpr unsigned char kEndOfFileMark = 0x1A;
 constexpr std::uint64_t kWholeFile = std::numeric_limits<std::uint64_t>::max();
+// The first read after a seek takes this much; each read after it twice as much as the one
+// before, up to the buffer's size. A copy of a few short messages then reads a few pages at
+// each of them instead of a whole buffer, and a long copy soon reads whole buffers.
+constexpr std::size_t kFirstReadAfterSeek = 8 << 10;
 
 // Reads the next block; false at the end of the file, at a 0x1A byte, or on failure.
 bool refill(MesReader& reader) {
@@ -19,7 +25,9 @@ bool refill(MesReader& reader) {
     return false;
   reader.blockStart += reader.blockLength;
   reader.blockLength = 0;
-  std::int64_t got = reader.file.read(reader.buffer);
+  std::size_t wanted = std::min(reader.buffer.size(), reader.nextRead);
+  reader.nextRead = std::min(reader.buffer.size(), wanted * 2);
+  std::int64_t got = reader.file.read(std::span<unsigned char>(reader.buffer).first(wanted));
   if (got <= 0) {
     if (got < 0 && !reader.failed)
       reader.readError = errno;
@@ -42,35 +50,6 @@ bool refill(MesReader& reader) {
 
 bool hasBytes(MesReader& reader) {
   return reader.position < reader.fill || refill(reader);
-}
-
-// True when bytes[from, end) hold a LF not preceded by CR. Written without branches, so that
-// the compiler can test many bytes at once: a CR LF file has no such LF anywhere.
-bool holdsLoneLf(std::span<const unsigned char> bytes, std::size_t from, std::size_t end,
-                 bool crBefore) {
-  unsigned found = (bytes[from] == '\n') & !crBefore;
-  for (std::size_t at = from + 1; at < end; ++at)
-    found |=
-        static_cast<unsigned>(bytes[at] == '\n') & static_cast<unsigned>(bytes[at - 1] != '\r');
-  return found != 0;
-}
-
-// Where the first LF not preceded by CR lies in `bytes` from `from` on (the size when there is
-// none); `lastWasCr` tells whether the byte before the span was a CR.
-std::size_t findLoneLf(std::span<const unsigned char> bytes, std::size_t from, bool lastWasCr) {
-  constexpr std::size_t kChunk = 4096;
-  for (std::size_t chunk = from; chunk < bytes.size(); chunk += kChunk) {
-    std::size_t end = std::min(bytes.size(), chunk + kChunk);
-    bool crBefore = chunk > 0 ? bytes[chunk - 1] == '\r' : lastWasCr;
-    if (!holdsLoneLf(bytes, chunk, end, crBefore))
-      continue;
-    for (std::size_t at = chunk; at < end; ++at) {
-      bool afterCr = at > 0 ? bytes[at - 1] == '\r' : lastWasCr;
-      if (bytes[at] == '\n' && !afterCr)
-        return at;
-    }
-  }
-  return bytes.size();
 }
 
 // Writes to the output; the write that fails first leaves the system's reason in the reader
@@ -110,7 +89,7 @@ std::size_t passOn(MesReader& reader, platform::BufferedWriter& out, std::size_t
 }  // namespace
 
 MesReader::MesReader(platform::File& input, std::size_t capacity)
-    : file(input), buffer(std::max<std::size_t>(capacity, 16)) {}
+    : file(input), buffer(std::max<std::size_t>(capacity, 16)), nextRead(buffer.size()) {}
 
 bool seekTo(MesReader& reader, std::uint64_t offset) {
   reader.lastWasCr = false;
@@ -121,6 +100,7 @@ bool seekTo(MesReader& reader, std::uint64_t offset) {
   reader.fill = reader.position = 0;
   reader.blockStart = offset;
   reader.blockLength = 0;
+  reader.nextRead = kFirstReadAfterSeek;
   if (offset > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
     reader.readError = EINVAL;  // no file has such an offset
     reader.failed = true;

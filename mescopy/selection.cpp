@@ -16,9 +16,18 @@ void sortByStart(std::vector<SelectionEntry>& table) {
 }
 
 // Both files of a thread list begin with a line that describes no message.
-void dropFirstLines(const NextLine& title, const NextLine& data, std::string& line) {
+void dropFirstLines(const NextLineView& title, const NextLineView& data, std::string_view& line) {
   title(line);
   data(line);
+}
+
+// Lines given as strings, handed on as views of a string the adapter keeps.
+NextLineView viewsOf(const NextLine& lines, std::string& storage) {
+  return [&lines, &storage](std::string_view& line) {
+    bool got = lines(storage);
+    line = storage;
+    return got;
+  };
 }
 
 int markByte(char mark) {
@@ -38,14 +47,12 @@ void noteDataRecord(const DataRecord& record, ListEnd* listEnd) {
     *listEnd = {true, record.end};
 }
 
-}  // namespace
-
-std::vector<SelectionEntry> selectFromHeaderList(const NextLine& title, char mark,
-                                                 ListEnd* listEnd) {
+std::vector<SelectionEntry> headerListSelection(const NextLineView& title, char mark,
+                                                ListEnd* listEnd) {
   std::vector<SelectionEntry> table;
   bool waitingForEnd = false;
   std::uint64_t pendingStart = 0;
-  std::string line;
+  std::string_view line;
   while (title(line)) {
     TitleLine parsed = parseTitleLine(line);
     noteHeaderListLine(parsed, listEnd);
@@ -61,10 +68,10 @@ std::vector<SelectionEntry> selectFromHeaderList(const NextLine& title, char mar
   return table;
 }
 
-std::vector<SelectionEntry> selectFromThreadList(const NextLine& title, const NextLine& data,
-                                                 char mark, ListEnd* listEnd) {
+std::vector<SelectionEntry> threadListSelection(const NextLineView& title, const NextLineView& data,
+                                                char mark, ListEnd* listEnd) {
   std::vector<SelectionEntry> table;
-  std::string titleLine, dataLine;
+  std::string_view titleLine, dataLine;
   dropFirstLines(title, data, titleLine);
   // Title lines beyond the data file's last line have no range and select nothing.
   while (title(titleLine) && data(dataLine)) {
@@ -77,10 +84,10 @@ std::vector<SelectionEntry> selectFromThreadList(const NextLine& title, const Ne
   return table;
 }
 
-std::vector<SelectionEntry> selectSubtrees(const NextLine& title, const NextLine& data, char mark,
-                                           ListEnd* listEnd) {
+std::vector<SelectionEntry> subtreeSelection(const NextLineView& title, const NextLineView& data,
+                                             char mark, ListEnd* listEnd) {
   std::vector<SelectionEntry> table;
-  std::string titleLine, dataLine;
+  std::string_view titleLine, dataLine;
   dropFirstLines(title, data, titleLine);
   // The level a line needs to belong to the running subtree; 0 while no subtree runs.
   std::uint64_t levelLimit = 0;
@@ -100,15 +107,45 @@ std::vector<SelectionEntry> selectSubtrees(const NextLine& title, const NextLine
   return table;
 }
 
+}  // namespace
+
+std::vector<SelectionEntry> selectFromHeaderList(const NextLine& title, char mark,
+                                                 ListEnd* listEnd) {
+  std::string storage;
+  return headerListSelection(viewsOf(title, storage), mark, listEnd);
+}
+
+std::vector<SelectionEntry> selectFromThreadList(const NextLine& title, const NextLine& data,
+                                                 char mark, ListEnd* listEnd) {
+  std::string titleStorage, dataStorage;
+  return threadListSelection(viewsOf(title, titleStorage), viewsOf(data, dataStorage), mark,
+                             listEnd);
+}
+
+std::vector<SelectionEntry> selectSubtrees(const NextLine& title, const NextLine& data, char mark,
+                                           ListEnd* listEnd) {
+  std::string titleStorage, dataStorage;
+  return subtreeSelection(viewsOf(title, titleStorage), viewsOf(data, dataStorage), mark,
+                          listEnd);
+}
+
 std::vector<SelectionEntry> buildSelection(Selection selection, const NextLine& title,
                                            const NextLine& data, char mark, ListEnd* listEnd) {
+  std::string titleStorage, dataStorage;
+  return buildSelectionFromViews(selection, viewsOf(title, titleStorage),
+                                 viewsOf(data, dataStorage), mark, listEnd);
+}
+
+std::vector<SelectionEntry> buildSelectionFromViews(Selection selection, const NextLineView& title,
+                                                    const NextLineView& data, char mark,
+                                                    ListEnd* listEnd) {
   switch (selection) {
     case Selection::HeaderList:
-      return selectFromHeaderList(title, mark, listEnd);
+      return headerListSelection(title, mark, listEnd);
     case Selection::ThreadList:
-      return selectFromThreadList(title, data, mark, listEnd);
+      return threadListSelection(title, data, mark, listEnd);
     case Selection::ThreadWithReplies:
-      return selectSubtrees(title, data, mark, listEnd);
+      return subtreeSelection(title, data, mark, listEnd);
   }
   return {};
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mescopy/command_line.h"
@@ -27,6 +28,8 @@ struct ListEnd {
 
 // Gives the next line of a list file; false when there is none.
 using NextLine = std::function<bool(std::string& line)>;
+// The same as a view, which holds until the next call (ListReader::nextView).
+using NextLineView = std::function<bool(std::string_view& line)>;
 
 // Selection N: each header-list line marked with `mark` begins an entry that ends at the
 // offset of the line after it; a marked last line has no end and is dropped. The table keeps
@@ -47,5 +50,9 @@ std::vector<SelectionEntry> selectSubtrees(const NextLine& title, const NextLine
 std::vector<SelectionEntry> buildSelection(Selection selection, const NextLine& title,
                                            const NextLine& data, char mark,
                                            ListEnd* listEnd = nullptr);
+// The same over lines given as views: what the three selections above are built on.
+std::vector<SelectionEntry> buildSelectionFromViews(Selection selection, const NextLineView& title,
+                                                    const NextLineView& data, char mark,
+                                                    ListEnd* listEnd = nullptr);
 
 }  // namespace mescopy
