@@ -124,8 +124,8 @@ bool ListReader::nextView(std::string_view& line) {
     const char* start = buffer_.data() + position_;
     const void* lineFeed = std::memchr(start, '\n', fill_ - position_);
     if (lineFeed != nullptr) {
-      line = takeLineEndingAt(static_cast<std::size_t>(static_cast<const char*>(lineFeed) -
-                                                       buffer_.data()));
+      line = takeLineEndingAt(
+          static_cast<std::size_t>(static_cast<const char*>(lineFeed) - buffer_.data()));
       return true;
     }
     // The line goes on in the next block (or ends with the file).

@@ -35,8 +35,8 @@ unsigned loneLfMask(const unsigned char* bytes, std::size_t at) {
 
 // Four steps at once: zero when none of the 64 bytes at `at` is a lone LF.
 unsigned loneLfAny64(const unsigned char* bytes, std::size_t at) {
-  return loneLfMask(bytes, at) | loneLfMask(bytes, at + kStep) |
-         loneLfMask(bytes, at + 2 * kStep) | loneLfMask(bytes, at + 3 * kStep);
+  return loneLfMask(bytes, at) | loneLfMask(bytes, at + kStep) | loneLfMask(bytes, at + 2 * kStep) |
+         loneLfMask(bytes, at + 3 * kStep);
 }
 
 #endif

@@ -28,11 +28,11 @@ struct MesReader {
   std::size_t fill = 0;          // bytes of the buffer before a 0x1A byte
   std::size_t position = 0;
   std::size_t nextRead = 0;  // how much the next read takes (less than the buffer after a seek)
-  bool atEnd = false;      // the end of the file, or a 0x1A byte
-  bool failed = false;     // a read or seek failed
-  bool lastWasCr = false;  // the byte before `position` was a CR of this reading
-  int readError = 0;       // the system's reason for the failed read or seek
-  int writeError = 0;      // the system's reason for the first failed write to the output
+  bool atEnd = false;        // the end of the file, or a 0x1A byte
+  bool failed = false;       // a read or seek failed
+  bool lastWasCr = false;    // the byte before `position` was a CR of this reading
+  int readError = 0;         // the system's reason for the failed read or seek
+  int writeError = 0;        // the system's reason for the first failed write to the output
 };
 
 // Moves the reader to an offset from the start of the file; an offset inside the block in

@@ -125,8 +125,7 @@ std::vector<SelectionEntry> selectFromThreadList(const NextLine& title, const Ne
 std::vector<SelectionEntry> selectSubtrees(const NextLine& title, const NextLine& data, char mark,
                                            ListEnd* listEnd) {
   std::string titleStorage, dataStorage;
-  return subtreeSelection(viewsOf(title, titleStorage), viewsOf(data, dataStorage), mark,
-                          listEnd);
+  return subtreeSelection(viewsOf(title, titleStorage), viewsOf(data, dataStorage), mark, listEnd);
 }
 
 std::vector<SelectionEntry> buildSelection(Selection selection, const NextLine& title,

@@ -34,8 +34,7 @@ class MescopyLoneLf : public ::testing::TestWithParam<LoneLfCase> {};
 TEST_P(MescopyLoneLf, FindsTheFirstLfWithoutCrBefore) {
   const LoneLfCase& c = GetParam();
   EXPECT_EQ(mescopy::findLoneLf(bytesOf(c.text), c.from, c.crBefore), c.expected) << c.name;
-  EXPECT_EQ(mescopy::findLoneLfBytewise(bytesOf(c.text), c.from, c.crBefore), c.expected)
-      << c.name;
+  EXPECT_EQ(mescopy::findLoneLfBytewise(bytesOf(c.text), c.from, c.crBefore), c.expected) << c.name;
 }
 
 std::string crLfLines(std::size_t bytes) {
@@ -121,8 +120,8 @@ std::vector<std::string> textModeLines(std::string_view text) {
 TEST(MescopyListReaderViews, GiveTextModeLinesAtEveryBlockSize) {
   // A CR LF split by a block end, a line longer than a block, a lone CR, CR CR LF, an empty
   // line, a last line without a line end, and (in the second text) the 0x1A mark.
-  std::string text = "first\r\n" + std::string(40, 'x') + "\r\n" + "a\rb\n\r\n\r\r\n\n" +
-                     "0000123\r\n" + "no end";
+  std::string text =
+      "first\r\n" + std::string(40, 'x') + "\r\n" + "a\rb\n\r\n\r\r\n\n" + "0000123\r\n" + "no end";
   for (const std::string& content : {text, text + "\r\n\x1A" + "after\r\n", std::string("\r")}) {
     for (std::size_t capacity = 16; capacity <= 70; ++capacity)
       EXPECT_EQ(viewedLines(content, capacity), textModeLines(content)) << capacity;
@@ -149,9 +148,9 @@ mescopy::TitleLine definitionOf(std::string_view line) {
   while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
   std::size_t digits = at;
   for (; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at)
-    parsed.offset = parsed.offset >= ceiling ? ceiling
-                                             : parsed.offset * 10 +
-                                                   static_cast<std::uint64_t>(line[at] - '0');
+    parsed.offset = parsed.offset >= ceiling
+                        ? ceiling
+                        : parsed.offset * 10 + static_cast<std::uint64_t>(line[at] - '0');
   parsed.hasOffset = at > digits;
   std::size_t column = std::max<std::size_t>(8, at);
   parsed.mark = column < line.size() ? static_cast<unsigned char>(line[column]) : -1;
@@ -159,11 +158,24 @@ mescopy::TitleLine definitionOf(std::string_view line) {
 }
 
 TEST(MescopyTitleLineShortcut, GivesWhatTheGeneralReadingGives) {
-  std::vector<std::string> lines = {
-      "00001234C00005 x\n", "123456789D00005 x\n", "1234567890123456 x", "12345678901234567 x",
-      "123456789012345678C", "1234567890123456789C", "99999999999999999999999999C",
-      "123456789012345678", "1234567890123456789", " 00001234C", "\t1D", "00001234", "0000123",
-      "1", "", "x0001234C", "00001234\n", "0000000012345678C"};
+  std::vector<std::string> lines = {"00001234C00005 x\n",
+                                    "123456789D00005 x\n",
+                                    "1234567890123456 x",
+                                    "12345678901234567 x",
+                                    "123456789012345678C",
+                                    "1234567890123456789C",
+                                    "99999999999999999999999999C",
+                                    "123456789012345678",
+                                    "1234567890123456789",
+                                    " 00001234C",
+                                    "\t1D",
+                                    "00001234",
+                                    "0000123",
+                                    "1",
+                                    "",
+                                    "x0001234C",
+                                    "00001234\n",
+                                    "0000000012345678C"};
   for (int length = 1; length <= 24; ++length) lines.push_back(std::string(length, '9') + "CZ");
   for (const std::string& line : lines) {
     mescopy::TitleLine parsed = mescopy::parseTitleLine(line);
