@@ -211,13 +211,17 @@ int copyKept(LogReader& reader, OutputBuffer& out, int layoutCode, KeepHeader ke
 
 }  // namespace
 
+bool nothingToAge(const ThresholdSet& t, const LogSummary& summary) {
+  return summary.old == 0 && summary.total <= t.countLimit && summary.size <= t.sizeLimit &&
+         t.numberLimit == 0;
+}
+
 int planAging(LogReader& reader, const AgingContext& run, const LogSummary& summary, int layoutCode,
               AgingPlan& plan) {
   const ThresholdSet& t = run.thresholds;
   plan = AgingPlan{};
   plan.total = summary.total;
-  if (summary.old == 0 && summary.total <= t.countLimit && summary.size <= t.sizeLimit &&
-      t.numberLimit == 0) {
+  if (nothingToAge(t, summary)) {
     plan.nothingToDo = true;
     return 0;
   }
@@ -315,6 +319,42 @@ std::int64_t moveToArchive(LogReader& reader, AgingContext& run, std::int64_t un
   return moved;
 }
 
+namespace {
+
+// The move of a normal aging run, from the start of the log: the leading headers the
+// thresholds select go (the same selection and the same walk as its plan), and plan receives
+// what went. The number of headers moved, or -1 (the archive then as it was).
+std::int64_t moveSelected(LogReader& reader, AgingContext& run, const LogSummary& summary,
+                          int layoutCode, AgingPlan& plan) {
+  const ThresholdSet& t = run.thresholds;
+  auto selected = [&](std::int32_t number, std::int64_t moved) {
+    return headerIsMoved(reader, t, number, moved, summary.total, summary.old);
+  };
+  CountingOutput dropped;
+  OutputBuffer archive(run.append.file);
+  OutputBuffer& out = t.drop ? dropped.out : archive;
+  if (!t.drop && startArchiveAppend(run) < 0)
+    return -1;
+  if (moveLines(reader, out, layoutCode, selected, plan.moved) < 0 || !flushOutput(out)) {
+    reportCopyFailure(out, run.archivePath, run, errno);
+    cutBackArchive(run);
+    return -1;
+  }
+  plan.cut = readOffset(reader);
+  plan.archiveBytes = out.written;
+  if (t.drop)
+    return plan.moved;
+  platform::GuardError synced = platform::finishAppend(run.append);
+  if (synced != platform::GuardError::none) {
+    reportGuardFailure(synced, run.archivePath, run.append.systemError);
+    cutBackArchive(run);
+    return -1;
+  }
+  return plan.moved;
+}
+
+}  // namespace
+
 int rewriteRest(LogReader& reader, AgingContext& run, int layoutCode) {
   platform::Replacement work;
   if (beginLogReplacement(work, run) < 0)
@@ -353,13 +393,16 @@ int keepNewestFirst(LogReader& reader, AgingContext& run, const AgingPlan& plan,
   return closeArchive(run);
 }
 
-int ageLog(LogReader& reader, AgingContext& run, const AgingPlan& plan, int layoutCode) {
+int ageLog(LogReader& reader, AgingContext& run, const LogSummary& summary, int layoutCode,
+           AgingPlan& plan) {
+  plan = AgingPlan{};
+  plan.total = summary.total;
   if (rewindLog(reader) < 0) {
     reportReadFailure(run.logPath, errno);
     closeLog(reader);
     return reportError(kLogfoldoutError);
   }
-  if (moveToArchive(reader, run, plan.cut, layoutCode, plan) < 0) {
+  if (moveSelected(reader, run, summary, layoutCode, plan) < 0) {
     closeLog(reader);
     return reportError(kLogfoldoutError);
   }

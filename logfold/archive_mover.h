@@ -10,11 +10,13 @@
 // rename. A failure at any point leaves every message in the log or the archive, each file
 // either as it was or fully done; a crash leaves every message in one of them, or both.
 //
-// A run decides before it writes: the plan (how many messages go, where the part that goes
-// ends, how many bytes the archive gains) comes from a walk over the log that counts what the
-// move would write, with the same line tests and the same selection; the real run then moves
-// exactly the lines before the plan's cut, and a dry run only describes the plan. A real run
-// whose writes differ from its plan fails and changes nothing.
+// A dry run describes a plan (how many messages go, where the part that goes ends, how many
+// bytes the archive gains) that comes from a walk over the log counting what the move would
+// write. The move of a normal run is that same walk, with the same line tests and the same
+// selection, writing instead of counting; its plan is what it wrote, so the dry run and the
+// real run say the same, and the log is read only once for the move. In the newest-first
+// mode the real run carries out a plan made beforehand, and fails and changes nothing when
+// its writes differ from it.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +40,12 @@ struct AgingContext {
   platform::AppendSession append;  // the archive's new text, until the log is replaced
 };
 
-// The plan of a normal aging run, after the scan: nothing to do when no message is old, at most
-// C messages and S bytes are in the log and N is 0; else the leading messages that are old,
+// Whether a normal aging run has nothing to do after the scan: no message is old, at most C
+// messages and S bytes are in the log, and N is 0.
+bool nothingToAge(const ThresholdSet& thresholds, const LogSummary& summary);
+
+// The plan of a normal aging run, after the scan (a dry run): nothing to do when no message is old,
+// at most C messages and S bytes are in the log and N is 0; else the leading messages that are old,
 // numbered below N, or more than C or S allow. Walks the log from its start to the cut. 0, or
 // -1 on a read failure (said on standard error).
 int planAging(LogReader& reader, const AgingContext& run, const LogSummary& summary, int layoutCode,
@@ -67,7 +73,9 @@ int rewriteRest(LogReader& reader, AgingContext& run, int layoutCode);
 // were.
 int keepNewestFirst(LogReader& reader, AgingContext& run, const AgingPlan& plan, int layoutCode);
 
-// The whole of a normal aging run after its plan: back to the log's start, move the part
-// before the cut, then delete a fully moved log or rewrite the rest. Reports "logfoldout err"
-// or "main out err".
-int ageLog(LogReader& reader, AgingContext& run, const AgingPlan& plan, int layoutCode);
+// The whole of a normal aging run after the scan (when there is something to do): back to
+// the log's start, move the leading messages the thresholds select, then delete a fully moved
+// log or rewrite the rest; plan receives what was moved. Reports "logfoldout err" or "main out
+// err".
+int ageLog(LogReader& reader, AgingContext& run, const LogSummary& summary, int layoutCode,
+           AgingPlan& plan);

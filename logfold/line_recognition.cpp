@@ -1,41 +1,11 @@
 // Layout, header and marker-line tests on the bytes of one line.
 #include "logfold/line_recognition.h"
 
-#include <limits>
-
 namespace {
 
-bool isDigitByte(int byte) {
-  return byte >= '0' && byte <= '9';
-}
-
-bool isCapitalByte(int byte) {
-  return byte >= 'A' && byte <= 'Z';
-}
-
-// Skips spaces from column i; returns the first column that holds no space.
-std::size_t skipSpaces(std::string_view line, std::size_t i) {
-  while (byteAt(line, i) == ' ') ++i;
-  return i;
-}
-
-// Reads the decimal number at column i and moves i past it. A number too large for 32 bits
-// is held at the largest 32-bit value rather than wrapped.
-std::int32_t readNumber(std::string_view line, std::size_t& i) {
-  constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max();
-  std::int64_t value = 0;
-  while (isDigitByte(byteAt(line, i))) {
-    value = value * 10 + (byteAt(line, i) - '0');
-    if (value > kLargest)
-      value = kLargest;
-    ++i;
-  }
-  return static_cast<std::int32_t>(value);
-}
-
-int identifierAt(std::string_view line, std::size_t column) {
-  return column < line.size() ? classifyIdentifier(line.substr(column)) : -1;
-}
+using lines::identifierAt;
+using lines::readNumber;
+using lines::skipSpaces;
 
 // "＞" and the notices, as the host sends them in Shift-JIS.
 constexpr std::string_view kFullWidthPrompt = "\x81\x84";  // ＞
@@ -51,18 +21,6 @@ constexpr std::string_view kBinaryNotice =
 constexpr std::string_view kTerminator = " \x08";
 
 }  // namespace
-
-int classifyIdentifier(std::string_view text) {
-  std::size_t capitals = 0;
-  while (isCapitalByte(byteAt(text, capitals))) ++capitals;
-  if (capitals != 3)
-    return -1;
-  if (byteAt(text, 3) == '>')
-    return 2;
-  std::size_t digits = 0;
-  while (isDigitByte(byteAt(text, 3 + digits))) ++digits;
-  return digits == 5 ? 1 : -1;
-}
 
 int headerLayout(std::string_view line, std::int32_t& number) {
   std::size_t i = skipSpaces(line, 0);
@@ -89,40 +47,6 @@ int headerLayout(std::string_view line, std::int32_t& number) {
   return -1;
 }
 
-int isHeader(std::string_view line, int layoutCode, std::int32_t& number) {
-  // A header opens with its number, perhaps after spaces: most lines fail at the first byte.
-  int first = byteAt(line, 0);
-  if (first != ' ' && !isDigitByte(first)) {
-    number = 0;
-    return -1;
-  }
-  std::size_t i = skipSpaces(line, 0);
-  number = readNumber(line, i);
-  if (number == 0)
-    return -1;
-  bool holds = false;
-  switch (layoutCode) {
-    case kCompactLayout:
-      holds = byteAt(line, 18) == '/' && identifierAt(line, 6) == 1;
-      break;
-    case kHLayout:
-      holds = byteAt(line, 5) == '[' && identifierAt(line, 23) == 1;
-      break;
-    case kMLayout: {
-      int sender = identifierAt(line, 22);
-      holds = isDigitByte(byteAt(line, 1)) && (sender == 1 || sender == 2);
-      break;
-    }
-    case kPlainLayout:
-      holds = (byteAt(line, 3) == '/' && identifierAt(line, 10) == 1) ||
-              (byteAt(line, 5) == '/' && identifierAt(line, 12) == 1);
-      break;
-    default:
-      break;
-  }
-  return holds ? layoutCode : -1;
-}
-
 namespace {
 
 void noteFirstBytes(MarkerList& list) {
@@ -131,10 +55,6 @@ void noteFirstBytes(MarkerList& list) {
     auto byte = static_cast<unsigned char>(list.texts[t][0]);
     list.firstBytes[byte / 64] |= std::uint64_t{1} << (byte % 64);
   }
-}
-
-bool mayStartMarker(const MarkerList& list, unsigned char byte) {
-  return ((list.firstBytes[byte / 64] >> (byte % 64)) & 1) != 0;
 }
 
 }  // namespace

@@ -92,8 +92,7 @@ int refillRunWhenDue(LogReader& reader, LineRun& run) {
 int takeLine(LogReader& reader, LineRun& run) {
   std::size_t limit = std::min(dataEnd(reader), reader.refillAt);
   if (reader.pos < limit) {
-    std::size_t lineEnd =
-        reader.pos + findLineEnd(reader.window.data() + reader.pos, limit - reader.pos);
+    std::size_t lineEnd = lineEndBefore(reader, limit);
     if (lineEnd < limit) {
       if (!passLineEnd(reader, run, lineEnd))
         return -1;

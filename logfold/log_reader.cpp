@@ -38,29 +38,73 @@ std::size_t findLineEnd(const unsigned char* bytes, std::size_t count) {
   return count;
 }
 
+namespace {
+
+// Reads from file offset from into the window at index at, up to the window's end: the bytes
+// read, or -1. Reads on from the file's position when it stands there, else seeks first.
+std::int64_t readWindowPart(LogReader& reader, std::int64_t from, std::size_t at) {
+  if (reader.filePosition != from) {
+    reader.filePosition = -1;
+    if (reader.file.seek(from, platform::SeekFrom::Start) != from)
+      return -1;
+  }
+  std::span<unsigned char> into(reader.window.data() + at, reader.windowLimit - at);
+  std::int64_t got = reader.file.read(into);
+  reader.filePosition = got < 0 ? -1 : from + got;
+  return got;
+}
+
+}  // namespace
+
+// Gives the reader a window of windowLimit bytes (aligned for a log).
+static void prepareWindow(LogReader& reader) {
+  std::size_t room = reader.windowLimit + (reader.alignedReads ? kReadAlignment : 0);
+  reader.storage.assign(room, 0);
+  std::size_t skip = 0;
+  if (reader.alignedReads) {
+    auto address = reinterpret_cast<std::uintptr_t>(reader.storage.data());
+    skip = (kReadAlignment - address % kReadAlignment) % kReadAlignment;
+  }
+  reader.window = std::span<unsigned char>(reader.storage.data() + skip, reader.windowLimit);
+  reader.filled = 0;
+}
+
 int refill(LogReader& reader) {
   // A short read sets no errno: the failure line then says that the file shrank.
   errno = 0;
-  reader.base += static_cast<std::int64_t>(reader.pos);
-  reader.pos = 0;
-  reader.filled = 0;
-  if (reader.file.seek(reader.base, platform::SeekFrom::Start) != reader.base)
-    return -1;
-  std::span<unsigned char> into(reader.window.data(), reader.windowLimit);
-  std::int64_t got = reader.file.read(into);
+  if (reader.window.size() != reader.windowLimit)
+    prepareWindow(reader);
+  // The new window starts at the read position (for a log: at the aligned offset just before
+  // it). The bytes from there on that the window holds already move to its start, and the
+  // rest is read on from where the last read ended.
+  std::int64_t from = reader.base + static_cast<std::int64_t>(reader.pos);
+  std::int64_t start = from;
+  if (reader.alignedReads)
+    start -= from % static_cast<std::int64_t>(kReadAlignment);
+  std::int64_t held = reader.base + static_cast<std::int64_t>(reader.filled);
+  std::size_t kept = start < held ? static_cast<std::size_t>(held - start) : 0;
+  if (kept > 0)
+    std::memmove(reader.window.data(), reader.window.data() + (start - reader.base), kept);
+  reader.base = start;
+  reader.pos = static_cast<std::size_t>(from - start);
+  reader.filled = kept;
+  reader.breaks.reset({});
+  std::int64_t got = readWindowPart(reader, start + static_cast<std::int64_t>(kept), kept);
   if (got < 0)
     return -1;
-  reader.filled = static_cast<std::size_t>(got);
+  reader.filled = kept + static_cast<std::size_t>(got);
+  reader.breaks.reset(std::span<const unsigned char>(reader.window.data(), dataEnd(reader)));
   std::int64_t expected =
       std::min<std::int64_t>(static_cast<std::int64_t>(reader.windowLimit),
                              std::max<std::int64_t>(reader.size - reader.base, 0));
   // A file that shrank under the reader would leave the window short of its promised bytes.
-  return got < expected ? -1 : 0;
+  return static_cast<std::int64_t>(reader.filled) < expected ? -1 : 0;
 }
 
 int rewindLog(LogReader& reader) {
   reader.base = 0;
   reader.pos = 0;
+  reader.filled = 0;
   return refill(reader);
 }
 
@@ -72,9 +116,7 @@ int toLineEnd(LogReader& reader) {
   for (;;) {
     std::size_t end = dataEnd(reader);
     std::size_t limit = std::min(end, reader.refillAt);
-    std::size_t i = reader.pos;
-    if (i < limit)
-      i += findLineEnd(reader.window.data() + i, limit - i);
+    std::size_t i = reader.pos < limit ? lineEndBefore(reader, limit) : reader.pos;
     reader.pos = i;
     if (i < limit || atEndOfLog(reader))
       return 0;
@@ -100,8 +142,7 @@ int nextLine(LogReader& reader) {
   std::size_t end = dataEnd(reader);
   std::size_t limit = std::min(end, reader.refillAt);
   if (reader.pos < limit) {
-    std::size_t lineEnd =
-        reader.pos + findLineEnd(reader.window.data() + reader.pos, limit - reader.pos);
+    std::size_t lineEnd = lineEndBefore(reader, limit);
     if (lineEnd < limit) {
       reader.pos = lineEnd + 1;
       if (reader.window[lineEnd] == '\r' && reader.pos < end && reader.window[reader.pos] == '\n')
@@ -125,6 +166,8 @@ static bool readFirstWindow(LogReader& reader) {
   reader.size = reader.file.size();
   reader.base = 0;
   reader.pos = 0;
+  reader.filled = 0;
+  reader.filePosition = -1;
   if (reader.size < 0 || refill(reader) < 0) {
     reader.file.close();
     return false;
@@ -175,17 +218,18 @@ bool openGuardedForReading(platform::GuardedFile& guard, LogReader& reader) {
   return readFirstWindow(reader);
 }
 
-// Searches the first window for a header line: at the read position, then after every CR
-// (with an LF right behind it stepped over), up to the refill point. The window is not
-// refilled, so a header further on is not found.
+// Searches the log's first 15190 bytes for a header line: at the read position, then after
+// every CR (with an LF right behind it stepped over). Each line is tested as the first 15360
+// bytes of the log hold it; a header further on is not found.
 static int findFirstHeader(LogReader& reader) {
   std::size_t end = dataEnd(reader);
+  const LegacyWindow first;
   for (;;) {
-    int layout = headerLayout(currentLine(reader), reader.firstNumber);
+    int layout = headerLayout(legacyLine(reader, first), reader.firstNumber);
     if (layout >= 0)
       return layout;
     for (;;) {
-      if (reader.pos >= reader.refillAt || reader.pos >= end)
+      if (reader.pos >= kRefillAt || reader.pos >= end)
         return -1;
       unsigned char passed = reader.window[reader.pos++];
       if (passed != '\r')
@@ -199,6 +243,10 @@ static int findFirstHeader(LogReader& reader) {
 
 // Finds the first header of the log just opened: the layout code, or -1 after reporting.
 static int startLog(LogReader& reader, const std::string& path) {
+  reader.windowLimit = kLogWindowSize;
+  reader.refillAt = kLogRefillAt;
+  reader.alignedReads = true;
+  reader.filePosition = -1;
   reader.size = reader.file.size();
   if (reader.size < 0) {
     reportReadFailure(path, errno);

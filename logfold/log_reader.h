@@ -8,16 +8,27 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "logfold/line_recognition.h"
 #include "platform/file.h"
+#include "platform/line_breaks.h"
 #include "platform/safe_rewrite.h"
 
+// The window of the configuration file, and the window whose edges the line tests of a log
+// have always seen (see LegacyWindow).
 inline constexpr std::size_t kWindowSize = 15360;
 // A position that reaches this point is refilled: 170 bytes stay ahead of any line start.
 inline constexpr std::size_t kRefillAt = 15190;
+// A log is read in windows of 128 KiB (small enough to stay in the processor's cache while
+// they are scanned), refilled 4 KiB before their end: every line test sees all the bytes it
+// looks at, and a read of the log is a few large reads a megabyte.
+inline constexpr std::size_t kLogWindowSize = std::size_t{1} << 17;
+inline constexpr std::size_t kLogRefillAt = kLogWindowSize - 4096;
+inline constexpr std::size_t kReadAlignment = 4096;
 // The largest log the 32-bit offsets of the log formats can address.
 inline constexpr std::int64_t kLargestLog = 2147483647;
 
@@ -27,11 +38,20 @@ struct LogReader {
   std::int64_t base = 0;  // file offset of the window's first byte
   std::size_t pos = 0;    // read position within the window
   std::size_t filled = 0;
-  // A caller may read in smaller windows (windowLimit <= kWindowSize, refillAt below it).
+  // The window's size and refill point (a log gets kLogWindowSize and kLogRefillAt when it
+  // is opened; a caller may set smaller ones before opening, refillAt below windowLimit).
   std::size_t windowLimit = kWindowSize;
   std::size_t refillAt = kRefillAt;
   std::int32_t firstNumber = 0;  // number of the first header, recorded by openLog
-  std::array<unsigned char, kWindowSize> window{};
+  // Where the file's own position stands (just past the last read), or -1 when unknown: a
+  // refill reads on from there without a seek.
+  std::int64_t filePosition = -1;
+  // A log's window starts at a multiple of kReadAlignment in the file and in memory, so that
+  // every read copies whole pages from the page cache to a page (which is much faster).
+  bool alignedReads = false;
+  std::vector<unsigned char> storage;  // the window, and room to align it
+  std::span<unsigned char> window;     // windowLimit bytes once the first window is read
+  platform::LineBreakFinder breaks;    // over the window's bytes of the log
 };
 
 // Moves the window to the read position: base += pos, pos = 0, and reads the window. -1 on a
@@ -55,8 +75,7 @@ inline std::size_t dataEnd(const LogReader& reader) {
   std::int64_t inLog = reader.size - reader.base;
   if (inLog < 0)
     inLog = 0;
-  return std::min<std::size_t>(reader.filled, static_cast<std::size_t>(std::min<std::int64_t>(
-                                                  inLog, static_cast<std::int64_t>(kWindowSize))));
+  return std::min<std::size_t>(reader.filled, static_cast<std::size_t>(inLog));
 }
 
 // The bytes from the read position to the end of the window's part of the log.
@@ -71,6 +90,47 @@ inline std::string_view currentLine(const LogReader& reader) {
 // The index of the first CR or LF in bytes, or bytes.size() when there is none.
 std::size_t findLineEnd(const unsigned char* bytes, std::size_t count);
 
+// The first CR or LF at or after the read position and before limit (a window index), or
+// limit when there is none there.
+inline std::size_t lineEndBefore(LogReader& reader, std::size_t limit) {
+  std::size_t found = reader.breaks.next(reader.pos);
+  return found < limit ? found : limit;
+}
+
+// The window a log was read through before logs were read in large windows: 15360 bytes
+// from `base`, moved on to the read position whenever it passed 15190, and in 15190-byte
+// steps along a line longer than that. The line tests see a line up to the end of that
+// window: a date search of the plain layout (which may look 176 bytes ahead) sees exactly
+// the bytes it always saw. A walk that tests dates follows it line by line.
+struct LegacyWindow {
+  std::int64_t base = 0;
+};
+
+// Follows the line that ended at lineEnd (a file offset; the log's size when it ran to the
+// end of the log) and the next line start, next.
+inline void followLine(LegacyWindow& legacy, std::int64_t lineEnd, std::int64_t next,
+                       std::int64_t size) {
+  constexpr auto kStep = static_cast<std::int64_t>(kRefillAt);
+  while (lineEnd - legacy.base >= kStep && legacy.base + kStep < size) legacy.base += kStep;
+  if (next - legacy.base >= kStep)
+    legacy.base = next;
+}
+// The same for count bytes left out from lineStart (a marker line).
+inline void followSkip(LegacyWindow& legacy, std::int64_t next) {
+  if (next - legacy.base >= static_cast<std::int64_t>(kRefillAt))
+    legacy.base = next;
+}
+
+// The bytes at the read position as the old window held them.
+inline std::string_view legacyLine(const LogReader& reader, const LegacyWindow& legacy) {
+  std::string_view line = currentLine(reader);
+  std::int64_t ahead = legacy.base + static_cast<std::int64_t>(kWindowSize) - readOffset(reader);
+  if (ahead < 0)
+    ahead = 0;
+  return line.substr(0, static_cast<std::size_t>(
+                            std::min<std::int64_t>(ahead, static_cast<std::int64_t>(line.size()))));
+}
+
 // Advances to the line's CR or LF (or the end of the log), refilling on the way.
 int toLineEnd(LogReader& reader);
 // Steps over one line end (CR LF counts as one), then refills when due.
@@ -80,12 +140,18 @@ int nextLine(LogReader& reader);
 // Advances pos by count bytes (a marker line, say), then refills when due.
 int advance(LogReader& reader, std::size_t count);
 
-// The line tests at the read position.
+// The line tests at the read position. number is meaningful only for a header.
 inline int headerAt(const LogReader& reader, int layoutCode, std::int32_t& number) {
-  return isHeader(currentLine(reader), layoutCode, number);
+  std::string_view line = currentLine(reader);
+  if (!mayBeHeader(line, layoutCode))
+    return -1;
+  return isHeader(line, layoutCode, number);
 }
 inline std::size_t markerAt(const LogReader& reader, const MarkerList& markers) {
-  return markerLineLength(currentLine(reader), bytesToEnd(reader), markers);
+  std::string_view line = currentLine(reader);
+  if (line.empty() || !mayStartMarker(markers, static_cast<unsigned char>(line[0])))
+    return 0;
+  return markerLineLength(line, bytesToEnd(reader), markers);
 }
 
 // Why a file could not be opened or read, in plain words ("No such file or directory").

@@ -1,8 +1,11 @@
 // Age window, date finding and judging, the counting scan and the summary line.
 #include "logfold/message_dates.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 
+#include "logfold/marked_lines.h"
 #include "logfold/messages.h"
 
 namespace {
@@ -164,32 +167,260 @@ int findMessageDate(std::string_view line, int layoutCode, const AgeWindow& wind
   return found.year != 0 ? judgeDatedYear(found, window) : judgeWithoutYear(found, window);
 }
 
+namespace {
+
+// Steps over the line at the read position as nextLine does, following it in legacy;
+// beforeMove is called before the window may move on (a refill).
+template <typename BeforeMove>
+int stepLine(LogReader& reader, LegacyWindow& legacy, BeforeMove beforeMove) {
+  std::size_t end = dataEnd(reader);
+  std::size_t limit = std::min(end, reader.refillAt);
+  if (reader.pos < limit) {
+    std::size_t lineEnd = lineEndBefore(reader, limit);
+    if (lineEnd < limit) {
+      std::size_t next = lineEnd + 1;
+      if (reader.window[lineEnd] == '\r' && next < end && reader.window[next] == '\n')
+        ++next;
+      followLine(legacy, reader.base + static_cast<std::int64_t>(lineEnd),
+                 reader.base + static_cast<std::int64_t>(next), reader.size);
+      reader.pos = next;
+      if (reader.pos < reader.refillAt)
+        return 0;
+      beforeMove();
+      return refill(reader);
+    }
+  }
+  beforeMove();
+  if (toLineEnd(reader) < 0)
+    return -1;
+  std::int64_t lineEnd = readOffset(reader);
+  if (pastLineEnd(reader) < 0)
+    return -1;
+  followLine(legacy, lineEnd, readOffset(reader), reader.size);
+  return 0;
+}
+
+// The headers of the counting part whose dates are not looked at yet: only the last one that
+// has a date counts, so the dates are looked for from the newest header back, once the
+// window is about to move on (or the list is full, or the log ends).
+struct PendingDates {
+  static constexpr std::size_t kCapacity = 1024;
+  std::array<std::uint32_t, kCapacity> at{};      // window index of the header line
+  std::array<std::uint32_t, kCapacity> length{};  // bytes the line tests see from there
+  std::size_t count = 0;
+};
+
+void settleDates(PendingDates& pending, const LogReader& reader, int layoutCode,
+                 const AgeWindow& window, MessageDate& lastDate) {
+  const char* bytes = reinterpret_cast<const char*>(reader.window.data());
+  while (pending.count > 0) {
+    --pending.count;
+    std::string_view line(bytes + pending.at[pending.count], pending.length[pending.count]);
+    if (findMessageDate(line, layoutCode, window, lastDate) != 0)
+      break;
+  }
+  pending.count = 0;
+}
+
+// The leading old messages, up to the first header that is new or has no date.
+int scanLeadingOld(LogReader& reader, int layoutCode, const AgeWindow& window, LogSummary& summary,
+                   LegacyWindow& legacy) {
+  std::int32_t number = 0;
+  while (!atEndOfLog(reader)) {
+    if (headerAt(reader, layoutCode, number) == layoutCode) {
+      summary.lastNumber = number;
+      if (findMessageDate(legacyLine(reader, legacy), layoutCode, window, summary.lastDate) >= 0)
+        return 0;
+      ++summary.old;
+    }
+    if (stepLine(reader, legacy, [] {}) < 0)
+      return -1;
+  }
+  return 0;
+}
+
+// What the counting part notes of each header: the count, the last number, and (later) the
+// date of the last header that has one.
+struct HeaderCounter {
+  LogReader& reader;
+  int layoutCode;
+  const AgeWindow& window;
+  LogSummary& summary;
+  PendingDates pending;
+
+  void settle() { settleDates(pending, reader, layoutCode, window, summary.lastDate); }
+
+  // The line at window index at, as the line tests see it; marked: a line of a layout with a
+  // mark column that holds the mark and opens with a space or a digit.
+  void note(std::string_view line, std::size_t at, bool marked = false) {
+    std::int32_t number = 0;
+    int header =
+        marked ? isMarkedHeader(line, layoutCode, number) : isHeader(line, layoutCode, number);
+    if (header != layoutCode)
+      return;
+    ++summary.total;
+    summary.lastNumber = number;
+    if (pending.count == PendingDates::kCapacity)
+      settle();
+    pending.at[pending.count] = static_cast<std::uint32_t>(at);
+    pending.length[pending.count] = static_cast<std::uint32_t>(line.size());
+    ++pending.count;
+  }
+};
+
+// The bytes of the window from index at to the end of its part of the log.
+std::string_view windowLine(const LogReader& reader, std::size_t at) {
+  return std::string_view(reinterpret_cast<const char*>(reader.window.data()) + at,
+                          dataEnd(reader) - at);
+}
+
+// Counts line by line: every line that ends before the refill point is walked here with the
+// window's bytes in local hands; a line that runs on to it is stepped over by stepLine, which
+// refills the window.
+int countByLines(HeaderCounter& counter, LegacyWindow& legacy) {
+  LogReader& reader = counter.reader;
+  const bool followLegacy = counter.layoutCode == kPlainLayout;
+  auto settle = [&] { counter.settle(); };
+  while (!atEndOfLog(reader)) {
+    const char* bytes = reinterpret_cast<const char*>(reader.window.data());
+    const std::size_t end = dataEnd(reader);
+    const std::size_t limit = std::min(end, reader.refillAt);
+    const std::int64_t base = reader.base;
+    std::size_t pos = reader.pos;
+    while (pos < limit) {
+      std::string_view line(bytes + pos, end - pos);
+      if (mayBeHeader(line, counter.layoutCode)) {
+        reader.pos = pos;
+        counter.note(followLegacy ? legacyLine(reader, legacy) : line, pos);
+      }
+      std::size_t lineEnd = reader.breaks.next(pos);
+      if (lineEnd >= limit)
+        break;
+      std::size_t next = lineEnd + 1;
+      if (bytes[lineEnd] == '\r' && next < end && bytes[next] == '\n')
+        ++next;
+      if (followLegacy)
+        followLine(legacy, base + static_cast<std::int64_t>(lineEnd),
+                   base + static_cast<std::int64_t>(next), reader.size);
+      pos = next;
+    }
+    reader.pos = pos;
+    if (pos >= limit) {
+      if (atEndOfLog(reader))
+        break;
+      settle();
+      if (refill(reader) < 0)
+        return -1;
+      continue;
+    }
+    // The line at pos runs on to the refill point (its test was made above).
+    if (stepLine(reader, legacy, settle) < 0)
+      return -1;
+  }
+  return 0;
+}
+
+// The column at which every header of the layout holds one fixed byte that body lines seldom
+// hold there, or -1: H headers have "[" at column 5, compact headers "/" at column 18.
+int markColumn(int layoutCode, char& mark) {
+  if (layoutCode == kHLayout) {
+    mark = '[';
+    return 5;
+  }
+  if (layoutCode == kCompactLayout) {
+    mark = '/';
+    return 18;
+  }
+  return -1;
+}
+
+// The last CR or LF in the window's bytes [from, to), or npos.
+std::size_t lastLineBreak(const LogReader& reader, std::size_t from, std::size_t to) {
+  const unsigned char* bytes = reader.window.data();
+  for (std::size_t i = to; i > from; --i) {
+    if (bytes[i - 1] == '\r' || bytes[i - 1] == '\n')
+      return i - 1;
+  }
+  return std::string_view::npos;
+}
+
+// Notes the headers that start after the line start from and before the line start until:
+// only the lines whose byte at the mark column is the mark can be headers (a header line
+// never starts with an LF, so the byte before it tells a line start).
+void noteMarkedHeaders(HeaderCounter& counter, std::size_t from, std::size_t until, int column,
+                       char mark) {
+  const unsigned char* bytes = counter.reader.window.data();
+  const std::size_t end = dataEnd(counter.reader);
+  markedlines::forEachMarkedLine(bytes, from, until, end, static_cast<std::size_t>(column),
+                                 static_cast<unsigned char>(mark), [&](std::size_t start) {
+                                   std::string_view line = windowLine(counter.reader, start);
+                                   if (mayBeHeader(line, counter.layoutCode))
+                                     counter.note(line, start, true);
+                                 });
+}
+
+// Counts by the mark column (layouts that have one): the line at the read position is tested,
+// then the headers among the lines that start before the last line start of the window's
+// part before the refill point, and the walk goes on from that line start.
+int countByMarks(HeaderCounter& counter, LegacyWindow& legacy, int column, char mark) {
+  LogReader& reader = counter.reader;
+  auto settle = [&] { counter.settle(); };
+  while (!atEndOfLog(reader)) {
+    if (reader.pos >= reader.refillAt) {
+      settle();
+      if (refill(reader) < 0)
+        return -1;
+      continue;
+    }
+    const std::size_t pos = reader.pos;
+    const std::size_t end = dataEnd(reader);
+    std::string_view line = windowLine(reader, pos);
+    if (mayBeHeader(line, counter.layoutCode))
+      counter.note(line, pos);
+    const std::size_t limit = std::min(end, reader.refillAt);
+    const std::size_t lastBreak = lastLineBreak(reader, pos, limit);
+    if (lastBreak == std::string_view::npos) {
+      // The line at pos runs on to the refill point (or to the end of the log).
+      if (stepLine(reader, legacy, settle) < 0)
+        return -1;
+      continue;
+    }
+    std::size_t next = lastBreak + 1;
+    if (reader.window[lastBreak] == '\r' && next < end && reader.window[next] == '\n')
+      ++next;
+    noteMarkedHeaders(counter, pos, next, column, mark);
+    reader.pos = next;
+  }
+  return 0;
+}
+
+// Counts the headers from the read position to the end of the log, noting the last number
+// and the date of the last header that has one.
+int countRest(LogReader& reader, int layoutCode, const AgeWindow& window, LogSummary& summary,
+              LegacyWindow& legacy) {
+  HeaderCounter counter{reader, layoutCode, window, summary, {}};
+  char mark = 0;
+  int column = markColumn(layoutCode, mark);
+  int counted =
+      column >= 0 ? countByMarks(counter, legacy, column, mark) : countByLines(counter, legacy);
+  if (counted < 0)
+    return -1;
+  counter.settle();
+  return 0;
+}
+
+}  // namespace
+
 int scanLog(LogReader& reader, int layoutCode, const AgeWindow& window, LogSummary& summary) {
   summary.firstNumber = reader.firstNumber;
   summary.size = reader.size;
-  findMessageDate(currentLine(reader), layoutCode, window, summary.firstDate);
-  std::int32_t number = 0;
-  // The leading old messages, up to the first header that is new or has no date.
-  while (!atEndOfLog(reader)) {
-    if (headerAt(reader, layoutCode, number) == layoutCode) {
-      summary.lastNumber = number;
-      if (findMessageDate(currentLine(reader), layoutCode, window, summary.lastDate) >= 0)
-        break;
-      ++summary.old;
-    }
-    if (nextLine(reader) < 0)
-      return -1;
-  }
+  LegacyWindow legacy;  // the scan starts where opening the log left the reader
+  findMessageDate(legacyLine(reader, legacy), layoutCode, window, summary.firstDate);
+  if (scanLeadingOld(reader, layoutCode, window, summary, legacy) < 0)
+    return -1;
   summary.total = summary.old;
-  while (!atEndOfLog(reader)) {
-    if (headerAt(reader, layoutCode, number) == layoutCode) {
-      ++summary.total;
-      summary.lastNumber = number;
-      findMessageDate(currentLine(reader), layoutCode, window, summary.lastDate);
-    }
-    if (nextLine(reader) < 0)
-      return -1;
-  }
+  if (countRest(reader, layoutCode, window, summary, legacy) < 0)
+    return -1;
   return layoutCode;
 }
 

@@ -1,4 +1,4 @@
-// The 14336-byte output buffer.
+// The output buffer.
 #include "logfold/output_buffer.h"
 
 #include <algorithm>
@@ -15,16 +15,41 @@ bool flushOutput(OutputBuffer& out) {
   return !out.failed;
 }
 
+namespace {
+
+// Writes a long run straight to the file, after the bytes that wait before it.
+bool writeDirectly(OutputBuffer& out, std::span<const unsigned char> bytes) {
+  if (!flushOutput(out))
+    return false;
+  if (!out.countOnly && !out.file.writeAll(bytes)) {
+    out.failed = true;
+    return false;
+  }
+  out.written += bytes.size();
+  return true;
+}
+
+// A file that has taken a megabyte is a large one: larger writes from here on.
+bool isLargeOutput(const OutputBuffer& out) {
+  return out.written >= kLargeOutputAfter;
+}
+
+}  // namespace
+
 bool putBytes(OutputBuffer& out, std::span<const unsigned char> bytes) {
+  if (isLargeOutput(out) && out.bytes.size() < kLargeOutputBuffer && out.used == 0)
+    out.bytes.resize(kLargeOutputBuffer);
+  if (isLargeOutput(out) && bytes.size() >= kDirectWriteAt && !out.failed)
+    return writeDirectly(out, bytes);
   while (!bytes.empty()) {
     if (out.failed)
       return false;
-    std::size_t take = std::min(kOutputBufferSize - out.used, bytes.size());
+    std::size_t take = std::min(out.bytes.size() - out.used, bytes.size());
     std::memcpy(out.bytes.data() + out.used, bytes.data(), take);
     out.used += take;
     out.written += take;
     bytes = bytes.subspan(take);
-    if (out.used >= kOutputBufferSize && !flushOutput(out))
+    if (out.used >= out.bytes.size() && !flushOutput(out))
       return false;
   }
   return !out.failed;

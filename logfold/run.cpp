@@ -96,23 +96,34 @@ int keepLogNewestFirst(LogReader& reader, AgingContext& run, int layout) {
   return kept;
 }
 
-// A normal aging run after the scan: plan, then carry the plan out or describe it.
-int ageScannedLog(LogReader& reader, AgingContext& run, const LogSummary& summary, int layout) {
+// A dry run after the scan: plan and describe the plan.
+int describeAging(LogReader& reader, AgingContext& run, const LogSummary& summary, int layout) {
   AgingPlan plan;
-  if (planAging(reader, run, summary, layout, plan) < 0) {
-    closeLog(reader);
+  int planned = planAging(reader, run, summary, layout, plan);
+  closeLog(reader);
+  if (planned < 0)
     return reportError(kLogfoldoutError);
-  }
-  if (run.choices.dryRun || plan.nothingToDo) {
+  if (planTouchesArchive(run, plan, summary.size) && checkArchiveForDryRun(run) < 0)
+    return reportError(kLogfoldoutError);
+  reportAging(run, plan, false);
+  return 0;
+}
+
+// A normal aging run after the scan: nothing to do, or the move and the rewrite, which find
+// the plan that a dry run would describe.
+int ageScannedLog(LogReader& reader, AgingContext& run, const LogSummary& summary, int layout) {
+  if (run.choices.dryRun)
+    return describeAging(reader, run, summary, layout);
+  AgingPlan plan;
+  plan.total = summary.total;
+  if (nothingToAge(run.thresholds, summary)) {
     closeLog(reader);
-    if (run.choices.dryRun && planTouchesArchive(run, plan, summary.size) &&
-        checkArchiveForDryRun(run) < 0)
-      return reportError(kLogfoldoutError);
-    if (run.choices.dryRun || run.choices.verbose)
-      reportAging(run, plan, !run.choices.dryRun);
+    plan.nothingToDo = true;
+    if (run.choices.verbose)
+      reportAging(run, plan, true);
     return 0;
   }
-  int aged = ageLog(reader, run, plan, layout);
+  int aged = ageLog(reader, run, summary, layout, plan);
   if (aged == 0 && run.choices.verbose)
     reportAging(run, plan, true);
   return aged;

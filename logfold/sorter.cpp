@@ -156,6 +156,7 @@ bool readLogEnding(LogReader& reader, LogEnding& ending) {
   const std::int64_t count = std::min<std::int64_t>(reader.size, 2);
   const std::int64_t start = reader.size - count;
   std::span<unsigned char> into(tail.data(), static_cast<std::size_t>(count));
+  reader.filePosition = -1;  // the reader's next refill seeks again
   if (reader.file.seek(start, platform::SeekFrom::Start) != start ||
       reader.file.read(into) != count)
     return false;
