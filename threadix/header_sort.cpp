@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "exchange_outcome.h"
+
 namespace threadix {
 
 namespace {
@@ -15,7 +17,8 @@ constexpr std::uint32_t kWindowStride = 384;
 // The in-memory slots together with the first spilled window behind them.
 constexpr std::uint32_t kFirstRegionSlots = kMemorySlots + kSortWindowSlots;
 
-using Pass = PassResult (*)(std::span<HeaderRecord>);
+// A pass over one window; true when it dropped, swapped or moved a record.
+using Pass = bool (*)(std::span<HeaderRecord>);
 
 // Moves the last record behind `p` into the empty slot p; false when there is none.
 bool fillEmptySlot(std::span<HeaderRecord> range, std::size_t p) {
@@ -29,29 +32,53 @@ bool fillEmptySlot(std::span<HeaderRecord> range, std::size_t p) {
   return false;
 }
 
-bool isOrderedAndCompact(std::span<const HeaderRecord> range) {
-  std::size_t used = 0;
-  while (used < range.size() && !isEmpty(range[used])) ++used;
-  for (std::size_t i = used; i < range.size(); ++i) {
-    if (!isEmpty(range[i]))
-      return false;
+// The slots of the range's leading run of records in strictly ascending order.
+std::size_t ascendingRun(std::span<const HeaderRecord> range) {
+  std::size_t run = 0;
+  while (run < range.size() && !isEmpty(range[run]) &&
+         (run == 0 || range[run - 1].number < range[run].number)) {
+    ++run;
   }
-  for (std::size_t i = 1; i < used; ++i) {
-    if (range[i - 1].number >= range[i].number)
-      return false;
-  }
+  return run;
+}
+
+bool isEmptyFrom(std::span<const HeaderRecord> range, std::size_t first) {
+  return std::all_of(range.begin() + static_cast<std::ptrdiff_t>(first), range.end(),
+                     [](const HeaderRecord& r) { return isEmpty(r); });
+}
+
+// The result an exchange pass reaches on a range whose numbers are all different: the records
+// sorted, the empty slots behind them. The sweeps leave most of a window's front in order, so
+// only the rest is sorted and then merged with it.
+bool orderPass(std::span<HeaderRecord> range) {
+  std::size_t run = ascendingRun(range);
+  if (isEmptyFrom(range, run))
+    return false;
+  auto front = range.begin() + static_cast<std::ptrdiff_t>(run);
+  auto firstEmpty =
+      std::stable_partition(front, range.end(), [](const HeaderRecord& r) { return !isEmpty(r); });
+  auto byNumber = [](const HeaderRecord& a, const HeaderRecord& b) { return a.number < b.number; };
+  std::sort(front, firstEmpty, byNumber);
+  std::inplace_merge(range.begin(), front, firstEmpty, byNumber);
   return true;
 }
 
-// The result an exchange pass reaches on a range whose numbers are all different.
-PassResult orderPass(std::span<HeaderRecord> range) {
-  if (isOrderedAndCompact(range))
-    return {};
-  auto firstEmpty = std::stable_partition(range.begin(), range.end(),
-                                          [](const HeaderRecord& r) { return !isEmpty(r); });
-  std::sort(range.begin(), firstEmpty,
-            [](const HeaderRecord& a, const HeaderRecord& b) { return a.number < b.number; });
-  return {true, true};
+// Whether a number occurs twice among the records of the range.
+bool repeatsNumber(std::span<const HeaderRecord> range) {
+  std::vector<bool> seen(kNumberLimit, false);
+  for (const HeaderRecord& record : range) {
+    if (isEmpty(record))
+      continue;
+    if (record.number >= kNumberLimit || seen[record.number])
+      return true;
+    seen[record.number] = true;
+  }
+  return false;
+}
+
+// The pass for tables with repeated numbers: windows without one are simply sorted.
+bool windowPass(std::span<HeaderRecord> range) {
+  return repeatsNumber(range) ? foreseenExchangePass(range) : orderPass(range);
 }
 
 }  // namespace
@@ -130,6 +157,10 @@ bool anyChange(PassResult result) {
   return result.changed || result.moved;
 }
 
+bool referencePass(std::span<HeaderRecord> range) {
+  return anyChange(exchangePass(range));
+}
+
 // True when some number other than 0 occurs in two slots.
 bool hasRepeatedNumber(HeaderTable& table, bool& failed) {
   std::vector<bool> seen(kNumberLimit, false);
@@ -168,8 +199,7 @@ bool passFirstRegion(HeaderTable& table, std::vector<HeaderRecord>& work, std::u
   work.resize(end);
   if (!readSpill(*table.spill, 0, std::span(work).subspan(kMemorySlots, spilled)))
     return false;
-  PassResult result = pass(std::span(work).first(end));
-  changed = anyChange(result);
+  changed = pass(std::span(work).first(end));
   bool written = !changed || writeSpill(*table.spill, 0, std::span(work).subspan(kMemorySlots));
   work.resize(kMemorySlots);
   return written;
@@ -180,7 +210,7 @@ bool passWindow(HeaderTable& table, std::vector<HeaderRecord>& window, std::uint
   std::span<HeaderRecord> slots = std::span(window).first(end - start);
   if (!readSpill(*table.spill, start - kMemorySlots, slots))
     return false;
-  changed = anyChange(pass(slots));
+  changed = pass(slots);
   return !changed || writeSpill(*table.spill, start - kMemorySlots, slots);
 }
 
@@ -235,12 +265,15 @@ PassResult exchangePass(std::span<HeaderRecord> range) {
 }
 
 bool sortHeaderTable(HeaderTable& table, SortMethod method) {
-  if (table.failed)
+  // The sort reads and writes the spill file itself: windows kept from before are written
+  // back and let go, so that none is read again with the records the sort moved.
+  if (!flushWindow(table))
     return false;
+  table.windows.clear();
   bool failed = false;
-  Pass pass = exchangePass;
+  Pass pass = referencePass;
   if (method == SortMethod::Fast)
-    pass = hasRepeatedNumber(table, failed) ? skippingExchangePass : orderPass;
+    pass = hasRepeatedNumber(table, failed) ? windowPass : orderPass;
   if (failed) {
     table.failed = true;
     return false;

@@ -4,7 +4,8 @@
 // behind them, then windows of 512 spilled slots that overlap by 128, swept until a sweep
 // changes nothing. Within a window the exchange pass decides which record of a repeated number
 // stays; a table without repeated numbers has only one possible result, which an ordinary sort
-// of each window reaches much faster.
+// of each window reaches much faster, and with repeated numbers the outcome of each pass is
+// worked out without its quadratic swaps (exchange_outcome.h).
 #pragma once
 
 #include <span>
@@ -27,7 +28,7 @@ PassResult exchangePass(std::span<HeaderRecord> range);
 PassResult skippingExchangePass(std::span<HeaderRecord> range);
 
 enum class SortMethod {
-  Fast,       // window sorts when no number repeats, skipping exchange passes otherwise
+  Fast,       // window sorts when no number repeats, foreseen exchange passes otherwise
   Reference,  // exchange passes always
 };
 

@@ -82,52 +82,61 @@ bool writeSpill(platform::File& spill, std::uint64_t first, std::span<const Head
   return true;
 }
 
-bool flushWindow(HeaderTable& table) {
-  if (table.windowDirty && !table.failed) {
-    std::span<const HeaderRecord> slots(table.window.data(), table.windowSlots);
-    if (!writeSpill(*table.spill, table.windowStart - kMemorySlots, slots)) {
+namespace {
+
+bool writeBack(HeaderTable& table, SpillWindow& window) {
+  if (window.dirty && !table.failed) {
+    std::span<const HeaderRecord> slots(window.slots.data(), window.count);
+    if (!writeSpill(*table.spill, window.start - kMemorySlots, slots)) {
       table.systemError = errno;
       table.failed = true;
     }
   }
-  table.windowDirty = false;
+  window.dirty = false;
   return !table.failed;
 }
 
-namespace {
-
-// Makes the window hold `slot`, writing back the window it replaces.
-bool loadWindow(HeaderTable& table, std::uint32_t slot) {
-  if (table.windowSlots != 0 && slot >= table.windowStart &&
-      slot - table.windowStart < table.windowSlots) {
-    return true;
-  }
-  if (!flushWindow(table))
-    return false;
-  std::uint32_t start = kMemorySlots + (slot - kMemorySlots) / kWalkWindowSlots * kWalkWindowSlots;
+// The window that holds `slot`, read in place of the one it replaces (written back first);
+// nullptr when the spill file failed.
+SpillWindow* windowOf(HeaderTable& table, std::uint32_t slot) {
+  std::uint32_t number = (slot - kMemorySlots) / kWalkWindowSlots;
+  if (table.windows.empty())
+    table.windows.resize(kKeptWindows);
+  SpillWindow& window = table.windows[number % kKeptWindows];
+  std::uint32_t start = kMemorySlots + number * kWalkWindowSlots;
+  if (window.count != 0 && window.start == start)
+    return &window;
+  if (!writeBack(table, window))
+    return nullptr;
   std::uint32_t slots = std::min(kWalkWindowSlots, table.count - start);
-  table.windowSlots = 0;
+  window.count = 0;
   if (!readSpill(*table.spill, start - kMemorySlots,
-                 std::span<HeaderRecord>(table.window.data(), slots))) {
+                 std::span<HeaderRecord>(window.slots.data(), slots))) {
     table.systemError = errno;
     table.failed = true;
-    return false;
+    return nullptr;
   }
-  table.windowStart = start;
-  table.windowSlots = slots;
-  return true;
+  window.start = start;
+  window.count = slots;
+  return &window;
 }
 
 }  // namespace
+
+bool flushWindow(HeaderTable& table) {
+  for (SpillWindow& window : table.windows) writeBack(table, window);
+  return !table.failed;
+}
 
 HeaderRecord slotRecord(HeaderTable& table, std::uint32_t slot) {
   if (table.failed || slot >= table.count)
     return {};
   if (slot < kMemorySlots)
     return table.memory[slot];
-  if (!loadWindow(table, slot))
+  SpillWindow* window = windowOf(table, slot);
+  if (window == nullptr)
     return {};
-  return table.window[slot - table.windowStart];
+  return window->slots[slot - window->start];
 }
 
 void emptySlot(HeaderTable& table, std::uint32_t slot) {
@@ -137,10 +146,11 @@ void emptySlot(HeaderTable& table, std::uint32_t slot) {
     table.memory[slot].number = 0;
     return;
   }
-  if (!loadWindow(table, slot))
+  SpillWindow* window = windowOf(table, slot);
+  if (window == nullptr)
     return;
-  table.window[slot - table.windowStart].number = 0;
-  table.windowDirty = true;
+  window->slots[slot - window->start].number = 0;
+  window->dirty = true;
 }
 
 }  // namespace threadix

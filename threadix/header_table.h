@@ -1,8 +1,9 @@
 // The header table: one HeaderRecord per header line of a header list, in list order.
 //
 // Slots 0 to 4094 live in memory; later slots live in the spill file, consecutive fixed-size
-// records from slot 4095 on. The walk reaches spilled slots through a window of 128 records
-// that is written back whenever a slot in it was emptied. Numbers, offsets and line indexes are
+// records from slot 4095 on. The walk reaches spilled slots through windows of 128 records,
+// a fixed number of them kept at a time, each written back before its place is taken by
+// another if a slot in it was emptied. Numbers, offsets and line indexes are
 // held in full, so long header lists and message numbers above 65535 never wrap.
 #pragma once
 
@@ -20,6 +21,9 @@ namespace threadix {
 inline constexpr std::uint32_t kNumberLimit = 100000;
 inline constexpr std::uint32_t kMemorySlots = 4095;
 inline constexpr std::uint32_t kWalkWindowSlots = 128;
+// Windows kept at a time (about 100 KB): the walk of a sorted table jumps from a message to its
+// replies, and keeps most windows it needs without reading them again.
+inline constexpr std::uint32_t kKeptWindows = 32;
 // Line index of a header found in the list's very first line (the line before line 0).
 inline constexpr std::uint32_t kFirstLineIndex = 8191;
 // The data file holds a line index in five digits.
@@ -46,15 +50,20 @@ HeaderRecord decodeRecord(std::span<const unsigned char, kSpillRecordBytes> in);
 bool readSpill(platform::File& spill, std::uint64_t first, std::span<HeaderRecord> records);
 bool writeSpill(platform::File& spill, std::uint64_t first, std::span<const HeaderRecord> records);
 
+// A window over spilled slots, used by the walk.
+struct SpillWindow {
+  std::array<HeaderRecord, kWalkWindowSlots> slots{};
+  std::uint32_t start = 0;  // first slot in the window
+  std::uint32_t count = 0;  // 0: no window loaded
+  bool dirty = false;
+};
+
 struct HeaderTable {
   std::vector<HeaderRecord> memory;  // slots 0 to min(count, 4095) - 1
   platform::File* spill = nullptr;   // slots from 4095 on
   std::uint32_t count = 0;           // N, the number of slots
-  // Window over spilled slots, used by the walk.
-  std::array<HeaderRecord, kWalkWindowSlots> window{};
-  std::uint32_t windowStart = 0;  // first slot in the window
-  std::uint32_t windowSlots = 0;  // 0: no window loaded
-  bool windowDirty = false;
+  // The windows kept, each in the place its window number picks (allocated on first use).
+  std::vector<SpillWindow> windows;
   bool failed = false;  // a read or write of the spill file (or the walk file) failed
   int systemError = 0;  // the system's reason for that failure, taken right after the call
 };
@@ -63,7 +72,7 @@ struct HeaderTable {
 HeaderRecord slotRecord(HeaderTable& table, std::uint32_t slot);
 // Makes a slot empty.
 void emptySlot(HeaderTable& table, std::uint32_t slot);
-// Writes back a changed window; false when the table has failed.
+// Writes back every changed window; false when the table has failed.
 bool flushWindow(HeaderTable& table);
 
 }  // namespace threadix

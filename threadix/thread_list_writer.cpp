@@ -59,7 +59,9 @@ LayoutColumns layoutColumns(ListLayout layout) {
 }
 
 constexpr std::size_t kIdentifierBytes = 8;
-constexpr std::size_t kReadBlock = 4096;
+// The cache of header-list blocks: 64 blocks of 8 KiB.
+constexpr std::size_t kCacheBlockBytes = 8192;
+constexpr std::size_t kCachedBlocks = 64;
 // Enough of a header line for every column the rules look at, the completion byte included.
 constexpr std::size_t kHeadBytes = 128;
 
@@ -140,59 +142,67 @@ bool hasLaterSibling(WalkReader& reader, std::uint64_t index, unsigned level) {
 
 // ---- header list ----
 
-// The bytes of the header list from one header line's offset on, read forwards in blocks.
+// The bytes of the header list from one header line's offset on. The list is read in blocks
+// kept in a cache of fixed size, each block in the place its number picks: a list up to the
+// cache's size is read once, whatever order the walk visits its lines in, and a larger one
+// costs one read of a block where each header line cost a seek and a read before.
+struct CachedBlock {
+  std::uint64_t number = UINT64_MAX;  // UINT64_MAX: nothing read into it yet
+  std::size_t fill = 0;               // bytes read; fewer than a block: the file ends here
+  std::vector<unsigned char> bytes;
+};
+
 struct HeaderBytes {
   platform::File& file;
   std::array<unsigned char, kHeadBytes> head{};
   std::size_t headSize = 0;
-  std::vector<unsigned char> block = std::vector<unsigned char>(kReadBlock);
-  std::uint64_t blockStart = 0;
-  std::size_t fill = 0;
-  bool atEnd = false;
+  std::uint64_t lineStart = 0;
+  std::vector<CachedBlock> cache = std::vector<CachedBlock>(kCachedBlocks);
   bool failed = false;
   int systemError = 0;  // of the failed seek or read
 };
 
-// The first read takes what a header line usually needs; longer lines read on in blocks.
-constexpr std::size_t kFirstRead = 256;
-
-bool readBlock(HeaderBytes& bytes, std::size_t size) {
-  std::int64_t got = bytes.file.read(std::span(bytes.block).first(size));
+// The block holding byte `offset` of the list; nullptr after a failed seek or read.
+const CachedBlock* blockOf(HeaderBytes& bytes, std::uint64_t offset) {
+  std::uint64_t number = offset / kCacheBlockBytes;
+  CachedBlock& block = bytes.cache[number % kCachedBlocks];
+  if (block.number == number)
+    return &block;
+  block.number = UINT64_MAX;
+  block.bytes.resize(kCacheBlockBytes);
+  std::int64_t start = static_cast<std::int64_t>(number * kCacheBlockBytes);
+  std::int64_t got = -1;
+  if (bytes.file.seek(start, platform::SeekFrom::Start) == start)
+    got = bytes.file.read(block.bytes);
   if (got < 0) {
     bytes.systemError = errno;
     bytes.failed = true;
-    got = 0;
+    return nullptr;
   }
-  bytes.fill = static_cast<std::size_t>(got);
-  bytes.atEnd = bytes.fill < size;
-  return bytes.fill > 0;
+  block.number = number;
+  block.fill = static_cast<std::size_t>(got);
+  return &block;
+}
+
+// A byte at `index` from the line's start; -1 beyond the end of the list (or after a failure).
+int byteAt(HeaderBytes& bytes, std::uint64_t index) {
+  std::uint64_t offset = bytes.lineStart + index;
+  const CachedBlock* block = blockOf(bytes, offset);
+  if (block == nullptr)
+    return -1;
+  std::size_t within = static_cast<std::size_t>(offset % kCacheBlockBytes);
+  return within < block->fill ? block->bytes[within] : -1;
 }
 
 void startAt(HeaderBytes& bytes, std::uint64_t offset) {
-  bytes.blockStart = 0;
+  bytes.lineStart = offset;
   bytes.headSize = 0;
-  if (bytes.file.seek(static_cast<std::int64_t>(offset), platform::SeekFrom::Start) < 0) {
-    bytes.systemError = errno;
-    bytes.failed = true;
-    bytes.fill = 0;
-    bytes.atEnd = true;
-    return;
+  while (bytes.headSize < kHeadBytes) {
+    int byte = byteAt(bytes, bytes.headSize);
+    if (byte < 0)
+      break;
+    bytes.head[bytes.headSize++] = static_cast<unsigned char>(byte);
   }
-  readBlock(bytes, kFirstRead);
-  bytes.headSize = std::min(bytes.fill, kHeadBytes);
-  std::copy_n(bytes.block.begin(), bytes.headSize, bytes.head.begin());
-}
-
-// A byte at `index` from the line's start (indexes only grow between calls); -1 beyond the end.
-int byteAt(HeaderBytes& bytes, std::uint64_t index) {
-  while (index >= bytes.blockStart + bytes.fill) {
-    if (bytes.atEnd)
-      return -1;
-    bytes.blockStart += bytes.fill;
-    if (!readBlock(bytes, bytes.block.size()))
-      return -1;
-  }
-  return bytes.block[index - bytes.blockStart];
 }
 
 int headAt(const HeaderBytes& bytes, std::size_t column) {
