@@ -1,8 +1,8 @@
 // Command-line parsing: the switch letters and the argument positions they shift.
-#include "command_line.h"
+#include "threadix/command_line.h"
 
-#include "header_index.h"
 #include "platform/paths.h"
+#include "threadix/header_index.h"
 
 namespace threadix {
 

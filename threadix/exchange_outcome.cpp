@@ -9,14 +9,14 @@
 // rewritten by the closed form, and the record in the last filled slot moves into the empty
 // one. The rounds cost a scan of the slots behind them each: when nearly every slot left would
 // start a round, the steps are made one by one from there on, by the exchange pass itself.
-#include "exchange_outcome.h"
+#include "threadix/exchange_outcome.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <vector>
 
-#include "header_sort.h"
+#include "threadix/header_sort.h"
 
 namespace threadix {
 

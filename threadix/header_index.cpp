@@ -2,7 +2,7 @@
 //
 // A line ends at CR, at LF, or at CR LF; lines are split only there, whatever their length, and
 // only the first bytes of each line are kept, since every test looks at the first 34 columns.
-#include "header_index.h"
+#include "threadix/header_index.h"
 
 #include <array>
 #include <cerrno>

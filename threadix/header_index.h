@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "header_table.h"
 #include "platform/file.h"
+#include "threadix/header_table.h"
 
 namespace threadix {
 

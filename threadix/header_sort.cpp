@@ -1,12 +1,12 @@
 // Header table sort: the exchange pass, the window sweeps over the spill file, and the fast
 // window sort used when no number repeats.
-#include "header_sort.h"
+#include "threadix/header_sort.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <vector>
 
-#include "exchange_outcome.h"
+#include "threadix/exchange_outcome.h"
 
 namespace threadix {
 

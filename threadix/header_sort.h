@@ -10,7 +10,7 @@
 
 #include <span>
 
-#include "header_table.h"
+#include "threadix/header_table.h"
 
 namespace threadix {
 

@@ -1,5 +1,5 @@
 // Header table storage: the in-memory slots, the spill file and the walk's window over it.
-#include "header_table.h"
+#include "threadix/header_table.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -15,20 +15,20 @@
 #include <string_view>
 #include <vector>
 
-#include "command_line.h"
-#include "header_index.h"
-#include "header_sort.h"
-#include "header_table.h"
-#include "messages.h"
-#include "outputs.h"
 #include "platform/buffered_io.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/long_options.h"
 #include "platform/safe_rewrite.h"
 #include "platform/system.h"
-#include "reply_walk.h"
-#include "thread_list_writer.h"
+#include "threadix/command_line.h"
+#include "threadix/header_index.h"
+#include "threadix/header_sort.h"
+#include "threadix/header_table.h"
+#include "threadix/messages.h"
+#include "threadix/outputs.h"
+#include "threadix/reply_walk.h"
+#include "threadix/thread_list_writer.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The failure texts of threadix, in one place.
-#include "messages.h"
+#include "threadix/messages.h"
 
 #include <cstdio>
 
-#include "header_index.h"
 #include "platform/failure_report.h"
 #include "platform/system.h"
+#include "threadix/header_index.h"
 
 namespace threadix {
 

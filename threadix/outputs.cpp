@@ -1,11 +1,11 @@
 // Guarding, beginning and committing the thread list and the data file.
-#include "outputs.h"
+#include "threadix/outputs.h"
 
 #include <cerrno>
 #include <string>
 
-#include "messages.h"
 #include "platform/paths.h"
+#include "threadix/messages.h"
 
 namespace threadix {
 

@@ -5,8 +5,8 @@
 // thread list keeps the marks the user typed into it.
 #pragma once
 
-#include "command_line.h"
 #include "platform/safe_rewrite.h"
+#include "threadix/command_line.h"
 
 namespace threadix {
 

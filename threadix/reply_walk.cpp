@@ -10,7 +10,7 @@
 // order; there an index by number (the slot of each number and the replies to it) takes the
 // search straight to them. Tables kept by number are sized to the table's highest number:
 // never more than 100000 entries, since numbers have at most five digits.
-#include "reply_walk.h"
+#include "threadix/reply_walk.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -8,8 +8,8 @@
 #include <optional>
 #include <span>
 
-#include "header_table.h"
 #include "platform/file.h"
+#include "threadix/header_table.h"
 
 namespace threadix {
 

@@ -1,6 +1,6 @@
 // Thread list and data file: tree cells, the columns taken from each header line, the stop
 // column with its two-byte completion, and the two forms of data-file line.
-#include "thread_list_writer.h"
+#include "threadix/thread_list_writer.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "reply_walk.h"
+#include "threadix/reply_walk.h"
 
 namespace threadix {
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "header_index.h"
 #include "platform/buffered_io.h"
 #include "platform/file.h"
+#include "threadix/header_index.h"
 
 namespace threadix {
 

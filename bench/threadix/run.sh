@@ -26,7 +26,7 @@ bench_prepare "$build"
 bench_make_workdir
 
 reference="$work/reference_run"
-"${CXX:-c++}" -O2 -std=c++20 -I"$root" -I"$root/threadix" "$root/bench/threadix/reference_run.cpp" \
+"${CXX:-c++}" -O2 -std=c++20 -I"$root" "$root/bench/threadix/reference_run.cpp" \
   "$build/archive/libthreadix_core.a" "$build/archive/libplatform.a" -o "$reference"
 
 bench_header

@@ -10,14 +10,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "header_index.h"
-#include "header_sort.h"
-#include "header_table.h"
 #include "platform/buffered_io.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
-#include "reply_walk.h"
-#include "thread_list_writer.h"
+#include "threadix/header_index.h"
+#include "threadix/header_sort.h"
+#include "threadix/header_table.h"
+#include "threadix/reply_walk.h"
+#include "threadix/thread_list_writer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Tests of the foreseen exchange pass: the records it keeps, their order and the change it
 // reports must be those of the exchange pass made step by step, on ranges of every shape.
-#include "exchange_outcome.h"
+#include "threadix/exchange_outcome.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "header_sort.h"
+#include "threadix/header_sort.h"
 
 namespace threadix_test {
 namespace {

@@ -1,5 +1,5 @@
 // Tests of the header index: number fields, layout detection, collection and the spill file.
-#include "header_index.h"
+#include "threadix/header_index.h"
 
 #include <gtest/gtest.h>
 

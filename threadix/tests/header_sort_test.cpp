@@ -1,6 +1,6 @@
 // Tests of the header sort: the exchange pass, the sweeps over the spill file, and the fast
 // window sort, which must reach exactly the records the exchange passes keep.
-#include "header_sort.h"
+#include "threadix/header_sort.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Tests of the reply-tree walk in process: the walk file's form, and the fast walk against the
 // reference walk, whose every search scans the table to its end.
-#include "reply_walk.h"
+#include "threadix/reply_walk.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "header_sort.h"
 #include "table_fixture.h"
+#include "threadix/header_sort.h"
 
 namespace threadix_test {
 namespace {

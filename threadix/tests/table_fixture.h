@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "header_index.h"
-#include "header_table.h"
 #include "platform/file.h"
 #include "support/program_runner.h"
+#include "threadix/header_index.h"
+#include "threadix/header_table.h"
 
 namespace threadix_test {
 
