@@ -12,13 +12,17 @@ File::~File() {
 
 File::File(File&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)),
-      owned_(std::exchange(other.owned_, false)) {}
+      owned_(std::exchange(other.owned_, false)),
+      writebackEvery_(std::exchange(other.writebackEvery_, 0)),
+      writtenSinceWriteback_(std::exchange(other.writtenSinceWriteback_, 0)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     close();
     descriptor_ = std::exchange(other.descriptor_, -1);
     owned_ = std::exchange(other.owned_, false);
+    writebackEvery_ = std::exchange(other.writebackEvery_, 0);
+    writtenSinceWriteback_ = std::exchange(other.writtenSinceWriteback_, 0);
   }
   return *this;
 }

@@ -57,14 +57,23 @@ class File {
   std::int64_t size() const;
   // Flushes the file's data to the disk.
   bool sync();
+  // From now on, after every `bytes` written, asks the system to start writing the file's
+  // data to the disk without waiting for it, so that the sync at the end has little left to
+  // do (for a work file that is synced before it takes its name). 0 turns it off.
+  void startWritebackEvery(std::uint64_t bytes) { writebackEvery_ = bytes; }
   // Cuts (or extends with zeros) the file to length bytes; the position is not moved.
   bool truncate(std::int64_t length);
   // Closes the file; false when the system reports a failure (a late write error, say).
   bool close();
 
  private:
+  // Starts the writeback when writebackEvery_ bytes were written since the last start.
+  void noteWritten(std::size_t bytes);
+
   int descriptor_ = -1;
   bool owned_ = false;
+  std::uint64_t writebackEvery_ = 0;
+  std::uint64_t writtenSinceWriteback_ = 0;
 };
 
 }  // namespace platform

@@ -81,7 +81,22 @@ bool File::writeAll(std::span<const unsigned char> bytes) {
       return false;
     done += static_cast<std::size_t>(put);
   }
+  noteWritten(bytes.size());
   return true;
+}
+
+// sync_file_range with only SYNC_FILE_RANGE_WRITE starts the writeback of the file's dirty
+// pages and returns; a failure here changes nothing (the sync at the end reports any).
+void File::noteWritten(std::size_t bytes) {
+  if (writebackEvery_ == 0)
+    return;
+  writtenSinceWriteback_ += bytes;
+  if (writtenSinceWriteback_ < writebackEvery_)
+    return;
+  writtenSinceWriteback_ = 0;
+#if defined(__linux__)
+  (void)::sync_file_range(descriptor_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
 }
 
 std::int64_t File::seek(std::int64_t offset, SeekFrom from) {

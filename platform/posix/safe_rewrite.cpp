@@ -34,6 +34,8 @@ constexpr int kLinkDepth = 40;
 constexpr long kSwapGraceNanoseconds = 2'000'000;
 // A work file younger than this may belong to a run that has created it and not yet locked it.
 constexpr std::int64_t kStaleAfterSeconds = 10;
+// How much a work file takes between two starts of its writeback to the disk.
+constexpr std::uint64_t kWritebackStep = 8u << 20;
 
 // The leases this process holds, whether each was broken, and whether a break must wait. While
 // the run works, the signal handler gives a broken lease up at once, so the program that opened
@@ -581,6 +583,8 @@ GuardError beginReplacement(Replacement& replacement, GuardedFile& target, std::
   }
   copyOwnership(descriptor, target);
   replacement.file = File::adopt(descriptor);
+  // The commit syncs the whole work file: have the disk start on it while the tool writes.
+  replacement.file.startWritebackEvery(kWritebackStep);
   return GuardError::none;
 }
 
@@ -683,6 +687,7 @@ GuardError beginAppend(AppendSession& session, GuardedFile& target, std::int64_t
     return GuardError::cannotOpen;
   }
   session.file = File::adopt(descriptor);
+  session.file.startWritebackEvery(kWritebackStep);
   if (!sameInode(status, target.stamp))
     return GuardError::changed;
   return placeAppend(session, status.st_size, writeAt, target.created);

@@ -99,7 +99,15 @@ bool File::writeAll(std::span<const unsigned char> bytes) {
     }
     done += put;
   }
+  noteWritten(bytes.size());
   return true;
+}
+
+// Windows writes the data back on its own; FlushFileBuffers at the end waits for what is left.
+void File::noteWritten(std::size_t bytes) {
+  writtenSinceWriteback_ += bytes;
+  if (writtenSinceWriteback_ >= writebackEvery_)
+    writtenSinceWriteback_ = 0;
 }
 
 std::int64_t File::seek(std::int64_t offset, SeekFrom from) {
