@@ -6,12 +6,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "tabulo32/decimal.h"
 #include "tabulo32/header_tests.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tabulo32 {
 
@@ -28,44 +33,91 @@ constexpr std::string_view kFirstLine =
 constexpr std::string_view kFullWidthDash = "\x81\x7c";
 constexpr int kClosingDashes = 35;
 
-// One list line under construction. A line holds at most an offset, a few fixed fields and
-// 298 bytes of a header, so the fixed capacity is never reached; appends beyond it would be
-// cut, never written past the end.
-struct ListLine {
-  std::array<char, 512> bytes;
-  std::size_t length = 0;
+// Room for one list line. A line holds at most an offset (20 digits), a mark, fixed fields
+// (numbers of at most 10 digits, names and dates of at most 16 bytes), 298 bytes of a header
+// and its LF: fewer than 400 bytes. The writers below put bytes without counting them, so
+// this bound, with a byte more for the CR, is what keeps them inside the room.
+constexpr std::size_t kListLineRoom = 512;
 
-  void append(const char* data, std::size_t count) {
-    count = std::min(count, bytes.size() - length);
-    std::memcpy(bytes.data() + length, data, count);
-    length += count;
-  }
-  void append(std::string_view text) { append(text.data(), text.size()); }
-  void append(std::size_t count, char byte) {
-    count = std::min(count, bytes.size() - length);
-    std::memset(bytes.data() + length, byte, count);
-    length += count;
-  }
-  void push_back(char byte) {
-    if (length < bytes.size())
-      bytes[length++] = byte;
-  }
-  void clear() { length = 0; }
-  std::string_view view() const { return {bytes.data(), length}; }
+// Where a list line is built. In place in the output's chunk when none of the bytes it is
+// made from holds a LF: its only LF is then its own line end, which goes out as CR LF, just
+// as the text-mode translation writes it. Otherwise in a buffer of its own, written through
+// that translation.
+struct ListLine {
+  std::array<char, kListLineRoom + 1> local;
+  char* begin = local.data();
+  bool inPlace = false;
 };
 
-void appendBytes(ListLine& out, Line bytes) {
-  out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+// Whether bytes hold a LF: a list line made from them must go through the translation.
+bool holdsLineFeed(Line bytes) {
+  return !bytes.empty() && std::memchr(bytes.data(), '\n', bytes.size()) != nullptr;
 }
 
-// The number of decimal digits of value, at least width.
+// Starts a list line; returns where its first byte goes.
+char* startLine(ListLine& line, TextOutput& output, bool sourceHasLineFeed) {
+  line.inPlace = !sourceHasLineFeed;
+  line.begin =
+      line.inPlace ? reinterpret_cast<char*>(output.room(kListLineRoom + 1)) : line.local.data();
+  return line.begin;
+}
+
+// Writes the line begun with startLine, whose bytes end at end.
+void finishLine(const ListLine& line, char* end, TextOutput& output) {
+  auto length = static_cast<std::size_t>(end - line.begin);
+  if (!line.inPlace) {
+    output.put(std::string_view(line.begin, length));
+    return;
+  }
+  if (length > 0 && end[-1] == '\n') {
+    end[-1] = '\r';
+    end[0] = '\n';
+    ++length;
+  }
+  output.commit(length);
+}
+
+char* putByte(char* at, char byte) {
+  *at = byte;
+  return at + 1;
+}
+
+char* putSpaces(char* at, std::size_t count) {
+  std::memset(at, ' ', count);
+  return at + count;
+}
+
+char* putBytes(char* at, Line bytes) {
+  if (!bytes.empty())
+    std::memcpy(at, bytes.data(), bytes.size());
+  return at + bytes.size();
+}
+
+constexpr std::uint64_t kPowersOfTen[] = {1u,
+                                          10u,
+                                          100u,
+                                          1000u,
+                                          10000u,
+                                          100000u,
+                                          1000000u,
+                                          10000000u,
+                                          100000000u,
+                                          1000000000u,
+                                          10000000000u,
+                                          100000000000u,
+                                          1000000000000u,
+                                          10000000000000u,
+                                          100000000000000u,
+                                          1000000000000000u,
+                                          10000000000000000u,
+                                          100000000000000000u,
+                                          1000000000000000000u,
+                                          10000000000000000000u};
+
+// The number of decimal digits of value, at least width (width below 20).
 std::size_t digitCount(std::uint64_t value, std::size_t width) {
-  std::uint64_t limit = 1;
-  for (std::size_t i = 0; i < width; ++i) limit *= 10;
-  if (value < limit)
-    return width;
   std::size_t count = width;
-  for (value /= limit; value != 0; value /= 10) ++count;
+  while (count < std::size(kPowersOfTen) && value >= kPowersOfTen[count]) ++count;
   return count;
 }
 
@@ -77,37 +129,57 @@ constexpr char kDigitPairs[] =
 
 // value in decimal with leading zeros to at least width digits, written from the right two
 // digits at a time.
-void appendPadded(ListLine& out, std::uint64_t value, std::size_t width) {
+char* putPadded(char* at, std::uint64_t value, std::size_t width) {
   std::size_t count = digitCount(value, width);
-  if (count > out.bytes.size() - out.length)
-    return;
-  std::size_t at = out.length + count;
-  for (; at >= out.length + 2; value /= 100) {
-    at -= 2;
-    std::memcpy(out.bytes.data() + at, kDigitPairs + value % 100 * 2, 2);
+  char* digit = at + count;
+  for (; digit >= at + 2; value /= 100) {
+    digit -= 2;
+    std::memcpy(digit, kDigitPairs + value % 100 * 2, 2);
   }
-  if (at > out.length)
-    out.bytes[--at] = static_cast<char>('0' + value % 10);
-  out.length += count;
+  if (digit > at)
+    *--digit = static_cast<char>('0' + value % 10);
+  return at + count;
+}
+
+// Eight digits of a value below 10^8, from two 32-bit halves.
+char* putEightDigits(char* at, std::uint32_t value) {
+  std::uint32_t high = value / 10000;
+  std::uint32_t low = value % 10000;
+  std::memcpy(at, kDigitPairs + high / 100 * 2, 2);
+  std::memcpy(at + 2, kDigitPairs + high % 100 * 2, 2);
+  std::memcpy(at + 4, kDigitPairs + low / 100 * 2, 2);
+  std::memcpy(at + 6, kDigitPairs + low % 100 * 2, 2);
+  return at + 8;
+}
+
+// An offset as the lists write it: at least eight digits. Below 10^16, the common case, the
+// digits above the last eight come first, unpadded, then those eight.
+char* putOffset(char* at, std::uint64_t offset) {
+  if (offset < kPowersOfTen[8])
+    return putEightDigits(at, static_cast<std::uint32_t>(offset));
+  if (offset >= kPowersOfTen[16])
+    return putPadded(at, offset, 8);
+  at = putPadded(at, offset / kPowersOfTen[8], 1);
+  return putEightDigits(at, static_cast<std::uint32_t>(offset % kPowersOfTen[8]));
 }
 
 // A message number as the lists print it: unsigned, at least width digits.
-void appendNumber(ListLine& out, std::int32_t value, std::size_t width) {
-  appendPadded(out, static_cast<std::uint32_t>(value), width);
+char* putNumber(char* at, std::int32_t value, std::size_t width) {
+  return putPadded(at, static_cast<std::uint32_t>(value), width);
 }
 
 // The columns [begin, end) of a line's text; columns past the text are shown as spaces.
 // The fields are a few bytes of fixed width, so the common case, a field that lies whole in
 // the text, is one copy of a known size.
-void appendColumns(ListLine& out, Line text, std::size_t begin, std::size_t end) {
-  std::size_t width = end - begin;
-  if (end <= text.size() && width <= out.bytes.size() - out.length) {
-    std::memcpy(out.bytes.data() + out.length, text.data() + begin, width);
-    out.length += width;
-    return;
+template <std::size_t kWidth>
+char* putColumns(char* at, Line text, std::size_t begin) {
+  if (begin + kWidth <= text.size()) {
+    std::memcpy(at, text.data() + begin, kWidth);
+    return at + kWidth;
   }
-  for (std::size_t column = begin; column < end; ++column)
-    out.push_back(column < text.size() ? static_cast<char>(text[column]) : ' ');
+  for (std::size_t column = begin; column < begin + kWidth; ++column)
+    *at++ = column < text.size() ? static_cast<char>(text[column]) : ' ';
+  return at;
 }
 
 // The header as a list sees it: at most its first 298 bytes, or 299 when byte 298 is its LF.
@@ -117,6 +189,21 @@ Line listedHeaderText(Line header) {
   return text.first(std::min(text.size(), kListedHeaderBytes));
 }
 
+// The listed part of a line's text (without its line end): at most its first 298 bytes.
+Line listedPart(Line text) {
+  return text.first(std::min(text.size(), kListedHeaderBytes));
+}
+
+// The text of the block's line [start, end), end its CR.
+Line blockText(const LineReader& reader, std::size_t start, std::size_t end) {
+  return Line(reader.buffer.data() + start, end - start);
+}
+
+// How a turn of a list loop taken on the current block alone ended: done, the list ends
+// there, or the turn needs more than the block (nothing was moved; the general turn takes
+// it).
+enum class Turn { done, stop, notInBlock };
+
 // Keeps a header's listed text in held, for the lines read after it.
 Line holdHeader(Line text, LineBuffer& held) {
   std::memcpy(held.bytes.data(), text.data(), text.size());
@@ -125,64 +212,90 @@ Line holdHeader(Line text, LineBuffer& held) {
 }
 
 // The header's text from column to its end, then the line end.
-void appendTail(ListLine& out, Line text, std::size_t column) {
+char* putTail(char* at, Line text, std::size_t column) {
   if (column < text.size())
-    appendBytes(out, text.subspan(column));
-  out.push_back('\n');
+    at = putBytes(at, text.subspan(column));
+  return putByte(at, '\n');
 }
 
-void writeLine(TextOutput& output, const ListLine& line) {
-  output.put(line.view());
-}
-
-// The line after a header, which must not disturb the header's view: a line that lies whole
-// in the block leaves it alone; otherwise the header is copied into held first.
-Line readLineAfterHeader(LineReader& reader, Line& headerText, LineBuffer& held,
-                         LineBuffer& spill) {
+// A line after a header, and its offset, read so as not to disturb the header's view: a line
+// that lies whole in the block leaves the block alone; otherwise the header is copied into
+// held (unless it is there already) before anything else moves the reader. held is never the
+// spill the line is read into.
+Line readLineAfterHeader(LineReader& reader, Line& headerText, LineBuffer& held, LineBuffer& spill,
+                         std::uint64_t& lineOffset) {
   Line line;
-  if (readLineInBlock(reader, line))
+  if (readLineInBlock(reader, line)) {
+    lineOffset = reader.consumed - line.size();
     return line;
-  headerText = holdHeader(headerText, held);
+  }
+  if (headerText.data() != held.bytes.data())
+    headerText = holdHeader(headerText, held);
+  lineOffset = nextLineOffset(reader);
   return readLineView(reader, spill);
 }
 
-void appendOffsetAndMark(ListLine& out, std::uint64_t offset, std::int32_t number,
-                         const CallSettings& settings) {
-  appendPadded(out, offset, 8);
-  out.push_back(number > settings.markLimit ? '*' : ' ');
+char* putOffsetAndMark(char* at, std::uint64_t offset, std::int32_t number,
+                       const CallSettings& settings) {
+  at = putOffset(at, offset);
+  return putByte(at, number > settings.markLimit ? '*' : ' ');
 }
 
 // A three-digit header: the name at columns 20-35 and the text from 38 when column 8 is a
 // space, else the name at 18-33 and the text from 35.
-void formatThreeDigitLine(ListLine& out, std::uint64_t offset, Line header, std::int32_t number,
-                          Line dateLine, const CallSettings& settings) {
+char* formatThreeDigitLine(char* at, std::uint64_t offset, Line header, std::int32_t number,
+                           Line dateLine, const CallSettings& settings) {
   std::int32_t reply = fieldNumber(dateLine, 23, 28);
   bool wide = columnByte(header, 8) == ' ';
   std::size_t nameColumn = wide ? 20 : 18;
   std::size_t textColumn = wide ? 38 : 35;
-  appendOffsetAndMark(out, offset, number, settings);
-  appendNumber(out, number, 5);
+  at = putOffsetAndMark(at, offset, number, settings);
+  at = putNumber(at, number, 5);
   if (reply != 0) {
-    out.push_back(' ');
-    appendNumber(out, reply, 5);
-    out.push_back(' ');
+    at = putByte(at, ' ');
+    at = putNumber(at, reply, 5);
+    at = putByte(at, ' ');
   } else {
-    out.append(7, ' ');
+    at = putSpaces(at, 7);
   }
-  appendColumns(out, header, nameColumn, nameColumn + 16);
-  out.push_back(' ');
-  appendTail(out, header, textColumn);
+  at = putColumns<16>(at, header, nameColumn);
+  at = putByte(at, ' ');
+  return putTail(at, header, textColumn);
 }
 
 // A five-digit header: its columns 0-4 and the date line's reply columns 23-27 as they are.
-void formatFiveDigitLine(ListLine& out, std::uint64_t offset, Line header, std::int32_t number,
-                         Line dateLine, const CallSettings& settings) {
-  appendOffsetAndMark(out, offset, number, settings);
-  appendColumns(out, header, 0, 5);
-  out.push_back(' ');
-  appendColumns(out, dateLine, 23, 28);
-  out.push_back(' ');
-  appendTail(out, header, 22);
+char* formatFiveDigitLine(char* at, std::uint64_t offset, Line header, std::int32_t number,
+                          Line dateLine, const CallSettings& settings) {
+  at = putOffsetAndMark(at, offset, number, settings);
+  at = putColumns<5>(at, header, 0);
+  at = putByte(at, ' ');
+  at = putColumns<5>(at, dateLine, 23);
+  at = putByte(at, ' ');
+  return putTail(at, header, 22);
+}
+
+// Whether the header's text and the date line's may hold a LF: true when they may (a list
+// line is then written through the translation, which is right in any case), false only when
+// they hold none.
+struct LineFeedsIn {
+  bool header = true;
+  bool dateLine = true;
+};
+
+// The list line of a plain-layout header and its date line, written to output.
+void formatPlainLine(ListLine& listLine, TextOutput& output, std::uint64_t offset, Line headerText,
+                     PlainHeader header, Line dateText, const CallSettings& settings,
+                     LineFeedsIn lineFeeds) {
+  char* end;
+  if (header.form == PlainForm::threeDigit) {
+    // Only the reply number is taken from the date line.
+    char* at = startLine(listLine, output, lineFeeds.header);
+    end = formatThreeDigitLine(at, offset, headerText, header.number, dateText, settings);
+  } else {
+    char* at = startLine(listLine, output, lineFeeds.header || lineFeeds.dateLine);
+    end = formatFiveDigitLine(at, offset, headerText, header.number, dateText, settings);
+  }
+  finishLine(listLine, end, output);
 }
 
 }  // namespace
@@ -193,21 +306,85 @@ void writeFirstLine(TextOutput& output) {
 
 void writeClosingLine(TextOutput& output, std::uint64_t listEnd) {
   ListLine line;
-  appendPadded(line, listEnd, 8);
-  line.push_back(' ');
-  for (int i = 0; i < kClosingDashes; ++i) line.append(kFullWidthDash);
-  line.push_back('\n');
-  writeLine(output, line);
+  char* at = startLine(line, output, true);
+  at = putPadded(at, listEnd, 8);
+  at = putByte(at, ' ');
+  for (int i = 0; i < kClosingDashes; ++i) {
+    std::memcpy(at, kFullWidthDash.data(), kFullWidthDash.size());
+    at += kFullWidthDash.size();
+  }
+  finishLine(line, putByte(at, '\n'), output);
 }
+
+namespace {
+
+// What the plain-layout loop carries from turn to turn.
+struct PlainListState {
+  bool started = false;
+  std::int32_t listed = 0;
+  std::uint64_t stopOffset = 0;
+};
+
+// One turn of the loop of writePlainList taken on the current block alone, the same tests in
+// the same order, on the lines where they lie in the block; the reader moves only once the
+// turn is sure to end in the block.
+Turn plainTurnInBlock(LineReader& reader, TextOutput& output, const CallSettings& settings,
+                      ListLine& listLine, PlainListState& state) {
+  if (!atLineInBlock(reader))
+    return Turn::notInBlock;
+  std::size_t start = findMarkedLine(reader, '/', 3, 5);
+  if (start == kNoMarkedLine)
+    return Turn::notInBlock;
+  bool headerHoldsLineFeed = false;
+  std::size_t end = lineEndInBlock(reader, start, headerHoldsLineFeed);
+  if (end == kNotInBlock)
+    return Turn::notInBlock;
+  Line headerText = listedPart(blockText(reader, start, end));
+  PlainHeader header = plainHeader(headerText);
+  if (header.form == PlainForm::none) {
+    passLineEnd(reader, end);
+    return Turn::done;
+  }
+  std::size_t dateStart = lineAfter(reader, end);
+  if (dateStart == kNotInBlock)
+    return Turn::notInBlock;
+  bool dateHoldsLineFeed = false;
+  std::size_t dateEnd = lineEndInBlock(reader, dateStart, dateHoldsLineFeed);
+  if (dateEnd == kNotInBlock)
+    return Turn::notInBlock;
+  Line dateText = blockText(reader, dateStart, dateEnd);
+  std::uint64_t offset = reader.consumed + (start - reader.position);
+  if (!isDateLine(dateText) || (!state.started && header.number < settings.firstNumber)) {
+    passLineEnd(reader, dateEnd);
+    return Turn::done;
+  }
+  state.started = true;
+  if (state.listed >= settings.count) {
+    state.stopOffset = offset;
+    return Turn::stop;
+  }
+  ++state.listed;
+  formatPlainLine(listLine, output, offset, headerText, header, dateText, settings,
+                  {headerHoldsLineFeed, dateHoldsLineFeed});
+  passLineEnd(reader, dateEnd);
+  return Turn::done;
+}
+
+}  // namespace
 
 std::uint64_t writePlainList(LineReader& reader, TextOutput& output, const CallSettings& settings) {
   writeFirstLine(output);
   LineBuffer spill;
   LineBuffer held;
   ListLine listLine;
-  bool started = false;
-  std::int32_t listed = 0;
+  PlainListState state;
   for (;;) {
+    // Most turns lie whole in the block; the rest, and the turns at its end, go below.
+    Turn turn = plainTurnInBlock(reader, output, settings, listLine, state);
+    if (turn == Turn::stop)
+      return state.stopOffset;
+    if (turn == Turn::done)
+      continue;
     // Only a line with "/" at column 3 or 5 may be a header.
     skipToMarkedLine(reader, '/', 3, 5);
     std::uint64_t offset = nextLineOffset(reader);
@@ -218,38 +395,83 @@ std::uint64_t writePlainList(LineReader& reader, TextOutput& output, const CallS
     PlainHeader header = plainHeader(headerText);
     if (header.form == PlainForm::none)
       continue;
-    Line dateLine = readLineAfterHeader(reader, headerText, held, spill);
+    std::uint64_t dateOffset = 0;
+    Line dateLine = readLineAfterHeader(reader, headerText, held, spill, dateOffset);
     if (dateLine.empty())
       break;
     Line dateText = lineText(dateLine);
     if (!isDateLine(dateText))
       continue;
-    if (!started && header.number >= settings.firstNumber)
-      started = true;
-    if (!started)
+    if (!state.started && header.number >= settings.firstNumber)
+      state.started = true;
+    if (!state.started)
       continue;
-    if (listed >= settings.count)
+    if (state.listed >= settings.count)
       return offset;
-    ++listed;
-    listLine.clear();
-    if (header.form == PlainForm::threeDigit)
-      formatThreeDigitLine(listLine, offset, headerText, header.number, dateText, settings);
-    else
-      formatFiveDigitLine(listLine, offset, headerText, header.number, dateText, settings);
-    writeLine(output, listLine);
+    ++state.listed;
+    formatPlainLine(listLine, output, offset, headerText, header, dateText, settings,
+                    {holdsLineFeed(headerText), holdsLineFeed(dateText)});
   }
   return nextLineOffset(reader);
 }
 
 namespace {
 
+// The positions among the first 40 of text where a reference may begin ("#", "R" or "r"),
+// one bit each, so that the search below looks only there. Where the text has 16 bytes, they
+// are compared 16 at a time, the last 16 overlapping the ones before; every load lies inside
+// the text.
+constexpr std::size_t kReferenceSearch = 40;
+
+bool mayBeginReference(unsigned char byte) {
+  // "R" | 0x20 is "r", and no other byte is.
+  return byte == '#' || (byte | 0x20) == 'r';
+}
+
+#if defined(__SSE2__)
+std::uint64_t referenceMarksOf(__m128i chunk) {
+  __m128i hash = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('#'));
+  __m128i letter = _mm_cmpeq_epi8(_mm_or_si128(chunk, _mm_set1_epi8(0x20)), _mm_set1_epi8('r'));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(hash, letter)));
+}
+
+std::uint64_t referenceMarksOf16(const unsigned char* bytes) {
+  return referenceMarksOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
+}
+
+// The marks of 8 bytes (the upper half of the load is zero, which marks nothing).
+std::uint64_t referenceMarksOf8(const unsigned char* bytes) {
+  return referenceMarksOf(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)));
+}
+#endif
+
+std::uint64_t referenceCandidates(Line text) {
+  std::size_t count = std::min(text.size(), kReferenceSearch);
+  std::uint64_t marks = 0;
+#if defined(__SSE2__)
+  if (count >= 16) {
+    std::size_t at = 0;
+    for (; at + 16 <= count; at += 16) marks |= referenceMarksOf16(text.data() + at) << at;
+    if (at < count)
+      marks |= referenceMarksOf16(text.data() + count - 16) << (count - 16);
+    return marks;
+  }
+  if (count >= 8)
+    return referenceMarksOf8(text.data()) | referenceMarksOf8(text.data() + count - 8)
+                                                << (count - 8);
+#endif
+  for (std::size_t at = 0; at < count; ++at) {
+    if (mayBeginReference(text[at]))
+      marks |= std::uint64_t{1} << at;
+  }
+  return marks;
+}
+
 // A reference in a header's text: "#" and a number, or "Re", any one byte and a number, at
 // one of the text's first 40 positions; the number is read from at most three bytes.
 std::int32_t subjectReference(Line text) {
-  for (std::size_t at = 0; at < 40 && at < text.size(); ++at) {
-    // Only "#", "R" and "r" may begin a reference; "R" | 0x20 is "r".
-    if (text[at] != '#' && (text[at] | 0x20) != 'r')
-      continue;
+  for (std::uint64_t marks = referenceCandidates(text); marks != 0; marks &= marks - 1) {
+    auto at = static_cast<std::size_t>(std::countr_zero(marks));
     if (text[at] == '#') {
       std::int32_t value = fieldNumber(text, at + 1, at + 4);
       if (value != 0)
@@ -265,14 +487,35 @@ std::int32_t subjectReference(Line text) {
   return 0;
 }
 
+// Whether the first ten bytes of text may hold a "#": a body line seldom does, so the search
+// below mostly ends here. 16 bytes at a time where the text has them.
+constexpr std::size_t kBodyReferenceSearch = 10;
+
+bool mayHoldHash(Line text) {
+#if defined(__SSE2__)
+  if (text.size() >= 16) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));
+    auto marks =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('#'))));
+    return (marks & ((1u << kBodyReferenceSearch) - 1)) != 0;
+  }
+#endif
+  std::size_t searched = std::min(text.size(), kBodyReferenceSearch);
+  for (std::size_t at = 0; at < searched; ++at) {
+    if (text[at] == '#')
+      return true;
+  }
+  return false;
+}
+
 // A reference in a body line: "#" and a number at one of its first ten positions.
 std::int32_t bodyReference(Line text) {
-  Line searched = text.first(std::min<std::size_t>(text.size(), 10));
-  for (std::size_t at = 0; at < searched.size(); ++at) {
-    const void* hash = std::memchr(searched.data() + at, '#', searched.size() - at);
-    if (hash == nullptr)
-      return 0;
-    at = static_cast<std::size_t>(static_cast<const unsigned char*>(hash) - searched.data());
+  if (!mayHoldHash(text))
+    return 0;
+  std::size_t searched = std::min(text.size(), kBodyReferenceSearch);
+  for (std::size_t at = 0; at < searched; ++at) {
+    if (text[at] != '#')
+      continue;
     std::int32_t value = fieldNumber(text, at + 1, at + 4);
     if (value != 0)
       return value;
@@ -280,42 +523,119 @@ std::int32_t bodyReference(Line text) {
   return 0;
 }
 
-void formatHLayoutLine(ListLine& out, std::uint64_t offset, Line header, std::int32_t reference) {
-  appendPadded(out, offset, 8);
-  out.push_back(' ');
-  appendColumns(out, header, 0, 3);
+char* formatHLayoutLine(char* at, std::uint64_t offset, Line header, std::int32_t reference) {
+  at = putOffset(at, offset);
+  at = putByte(at, ' ');
+  at = putColumns<3>(at, header, 0);
   if (reference != 0) {
-    out.push_back(' ');
-    appendNumber(out, reference, 3);
-    out.push_back(' ');
+    at = putByte(at, ' ');
+    at = putNumber(at, reference, 3);
+    at = putByte(at, ' ');
   } else {
-    out.append(5, ' ');
+    at = putSpaces(at, 5);
   }
-  appendColumns(out, header, 9, 20);
-  out.push_back(' ');
-  appendColumns(out, header, 23, 31);
-  out.push_back(' ');
-  appendTail(out, header, 37);
+  at = putColumns<11>(at, header, 9);
+  at = putByte(at, ' ');
+  at = putColumns<8>(at, header, 23);
+  at = putByte(at, ' ');
+  return putTail(at, header, 37);
+}
+
+// The list line of an H-layout header, written to output; headerHoldsLineFeed is true when
+// the header's text may hold a LF.
+void writeHLayoutLine(ListLine& listLine, TextOutput& output, std::uint64_t offset, Line headerText,
+                      std::int32_t reference, bool headerHoldsLineFeed) {
+  char* at = startLine(listLine, output, headerHoldsLineFeed);
+  finishLine(listLine, formatHLayoutLine(at, offset, headerText, reference), output);
 }
 
 }  // namespace
+
+// One turn of the loop of writeHLayoutList taken on the current block alone, the same tests
+// in the same order, on the lines where they lie in the block; the reader moves only once the
+// turn is sure to end in the block. A header met while looking for a reference is not read
+// past: the reader stops at its start, and the next turn finds it there (a line with "[" at
+// column 5 at the reader's position is where the search for a header stops) and lists it.
+Turn hLayoutTurnInBlock(LineReader& reader, TextOutput& output, const CallSettings& settings,
+                        ListLine& listLine, std::uint64_t& stopOffset) {
+  if (!atLineInBlock(reader))
+    return Turn::notInBlock;
+  std::size_t start = findMarkedLine(reader, '[', 5, 5);
+  if (start == kNoMarkedLine)
+    return Turn::notInBlock;
+  bool headerHoldsLineFeed = false;
+  std::size_t end = lineEndInBlock(reader, start, headerHoldsLineFeed);
+  if (end == kNotInBlock)
+    return Turn::notInBlock;
+  Line headerText = listedPart(blockText(reader, start, end));
+  if (!isHLayoutHeader(headerText)) {
+    passLineEnd(reader, end);
+    return Turn::done;
+  }
+  std::uint64_t offset = reader.consumed + (start - reader.position);
+  std::int32_t number = hLayoutHeaderNumber(headerText);
+  if (number > settings.lastNumber) {
+    stopOffset = offset;
+    return Turn::stop;
+  }
+  if (number < settings.firstNumber) {
+    passLineEnd(reader, end);
+    return Turn::done;
+  }
+  Line subject = headerText.size() > 37 ? headerText.subspan(37) : Line();
+  std::int32_t reference = subjectReference(subject);
+  std::size_t lastEnd = end;
+  std::size_t nextHeader = kNotInBlock;
+  for (int bodyLine = 0; reference == 0 && bodyLine < 2; ++bodyLine) {
+    std::size_t lineStart = lineAfter(reader, lastEnd);
+    if (lineStart == kNotInBlock)
+      return Turn::notInBlock;
+    std::size_t lineEnd = lineEndInBlock(reader, lineStart);
+    if (lineEnd == kNotInBlock)
+      return Turn::notInBlock;
+    Line text = blockText(reader, lineStart, lineEnd);
+    if (isHLayoutHeader(listedPart(text))) {
+      nextHeader = lineStart;
+      break;
+    }
+    reference = bodyReference(text);
+    lastEnd = lineEnd;
+  }
+  writeHLayoutLine(listLine, output, offset, headerText, reference, headerHoldsLineFeed);
+  if (nextHeader != kNotInBlock)
+    passToLine(reader, nextHeader);
+  else
+    passLineEnd(reader, lastEnd);
+  return Turn::done;
+}
 
 std::uint64_t writeHLayoutList(LineReader& reader, TextOutput& output,
                                const CallSettings& settings) {
   writeFirstLine(output);
   LineBuffer spill;
-  LineBuffer held[2];
-  int current = 0;
-  bool pending = false;  // held[current] is a header met while looking for a reference
-  std::uint64_t pendingOffset = 0;
+  LineBuffer held;
   ListLine listLine;
+  // A header met while looking for a reference: a view of the line that was read last (in
+  // the block or in spill), listed in its turn.
+  bool pending = false;
+  Line pendingText;
+  std::uint64_t pendingOffset = 0;
   for (;;) {
+    if (!pending) {
+      // Most turns lie whole in the block; the rest, and the turns at its end, go below.
+      std::uint64_t stopOffset = 0;
+      Turn turn = hLayoutTurnInBlock(reader, output, settings, listLine, stopOffset);
+      if (turn == Turn::stop)
+        return stopOffset;
+      if (turn == Turn::done)
+        continue;
+    }
     std::uint64_t offset;
     Line headerText;
     if (pending) {
       pending = false;
       offset = pendingOffset;
-      headerText = held[current].view();
+      headerText = pendingText;
     } else {
       // Only a line with "[" at column 5 may be a header.
       skipToMarkedLine(reader, '[', 5, 5);
@@ -326,7 +646,6 @@ std::uint64_t writeHLayoutList(LineReader& reader, TextOutput& output,
       headerText = listedHeaderText(line);
       if (!isHLayoutHeader(headerText))
         continue;
-      headerText = holdHeader(headerText, held[current]);
     }
     std::int32_t number = hLayoutHeaderNumber(headerText);
     if (number > settings.lastNumber)
@@ -338,25 +657,20 @@ std::uint64_t writeHLayoutList(LineReader& reader, TextOutput& output,
     // No reference in the subject: look into the first two body lines. A header met there
     // ends the search and is listed in its turn; the end of the input ends it too.
     for (int bodyLine = 0; reference == 0 && bodyLine < 2; ++bodyLine) {
-      std::uint64_t lineOffset = nextLineOffset(reader);
-      Line line = readLineView(reader, spill);
+      std::uint64_t lineOffset = 0;
+      Line line = readLineAfterHeader(reader, headerText, held, spill, lineOffset);
       if (line.empty())
         break;
-      Line text = lineText(line);
       Line asHeader = listedHeaderText(line);
       if (isHLayoutHeader(asHeader)) {
-        holdHeader(asHeader, held[1 - current]);
         pending = true;
+        pendingText = asHeader;
         pendingOffset = lineOffset;
         break;
       }
-      reference = bodyReference(text);
+      reference = bodyReference(lineText(line));
     }
-    listLine.clear();
-    formatHLayoutLine(listLine, offset, headerText, reference);
-    writeLine(output, listLine);
-    if (pending)
-      current = 1 - current;
+    writeHLayoutLine(listLine, output, offset, headerText, reference, holdsLineFeed(headerText));
   }
   return nextLineOffset(reader);
 }

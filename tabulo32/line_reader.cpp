@@ -1,9 +1,10 @@
 // Block reading and line splitting for the jobs of TABULO.
 //
-// The common case costs one memchr and no copy: a line that lies whole in the current block
-// is returned as a view into the block, its CR overwritten with LF. Only a line that crosses a
-// block boundary is gathered into the caller's buffer. The LF after a CR is taken when the
-// next line is asked for, so that a view stays valid until then.
+// The common case costs no copy and no search call of its own: the line ends of a block are
+// marked 64 bytes at a time by one LineBreakFinder, and a line that lies whole in the current
+// block is returned as a view into the block, its CR overwritten with LF. Only a line that
+// crosses a block boundary is gathered into the caller's buffer. The LF after a CR is taken
+// when the next line is asked for, so that a view stays valid until then.
 //
 // The list writers need not split every line: skipToMarkedLine looks through the block with
 // one memchr for the byte a header has at a fixed column and passes over the lines before the
@@ -27,6 +28,8 @@ bool refill(LineReader& reader) {
   std::int64_t got = reader.file->read(reader.buffer);
   reader.position = 0;
   reader.fill = got > 0 ? static_cast<std::size_t>(got) : 0;
+  reader.breaks.reset(std::span<const unsigned char>(reader.buffer.data(), reader.fill));
+  reader.knownBreak = kNoBreakKnown;
   if (got <= 0) {
     reader.failed = got < 0;
     if (got < 0)
@@ -126,10 +129,10 @@ Line nextPiece(LineReader& reader, LineBuffer& spill) {
   if (reader.position < reader.fill) {
     unsigned char* start = reader.buffer.data() + reader.position;
     std::size_t scan = std::min(kLineCapacity, reader.fill - reader.position);
-    void* cr = std::memchr(start, '\r', scan);
-    if (cr != nullptr) {
-      std::size_t length = static_cast<std::size_t>(static_cast<unsigned char*>(cr) - start) + 1;
-      *static_cast<unsigned char*>(cr) = '\n';
+    std::size_t cr = findCarriageReturn(reader, reader.position, reader.position + scan);
+    if (cr != reader.position + scan) {
+      std::size_t length = cr - reader.position + 1;
+      reader.buffer[cr] = '\n';
       reader.position += length - 1;
       reader.consumed += length - 1;
       passCarriageReturn(reader);
@@ -186,10 +189,8 @@ void passToLastLineEnd(LineReader& reader) {
 
 }  // namespace
 
-void skipToMarkedLine(LineReader& reader, unsigned char mark, std::size_t first,
-                      std::size_t second) {
-  if (reader.midLine || !settleInBlock(reader))
-    return;
+std::size_t findMarkedLine(const LineReader& reader, unsigned char mark, std::size_t first,
+                           std::size_t second) {
   std::size_t from = reader.position + std::min(first, second);
   while (from < reader.fill) {
     const void* hit = std::memchr(reader.buffer.data() + from, mark, reader.fill - from);
@@ -200,13 +201,22 @@ void skipToMarkedLine(LineReader& reader, unsigned char mark, std::size_t first,
     std::size_t start = 0;
     // Either start is a line of the block; the earlier is taken, so no line is passed unseen.
     if (markBeginsLine(reader, index, std::max(first, second), start) ||
-        markBeginsLine(reader, index, std::min(first, second), start)) {
-      passTo(reader, start);
-      return;
-    }
+        markBeginsLine(reader, index, std::min(first, second), start))
+      return start;
     from = index + 1;
   }
-  passToLastLineEnd(reader);
+  return kNoMarkedLine;
+}
+
+void skipToMarkedLine(LineReader& reader, unsigned char mark, std::size_t first,
+                      std::size_t second) {
+  if (reader.midLine || !settleInBlock(reader))
+    return;
+  std::size_t start = findMarkedLine(reader, mark, first, second);
+  if (start != kNoMarkedLine)
+    passTo(reader, start);
+  else
+    passToLastLineEnd(reader);
 }
 
 bool startReader(LineReader& reader, platform::File* file, std::uint64_t start) {
@@ -218,6 +228,8 @@ bool startReader(LineReader& reader, platform::File* file, std::uint64_t start) 
   reader.failed = false;
   reader.systemError = 0;
   reader.midLine = false;
+  reader.breaks.reset({});
+  reader.knownBreak = kNoBreakKnown;
   // A LF at the very start of the input is the tail of a line end cut off before it.
   reader.lineFeedMayFollow = start == 0;
   if (file != nullptr &&

@@ -1,4 +1,4 @@
-// The line reader under every job: the input in 32768-byte blocks, lines ending at CR.
+// The line reader under every job: the input in blocks of 128 KiB, lines ending at CR.
 //
 // A line is returned with its CR turned into LF; a LF right after the CR is part of the line
 // end and dropped. Both bytes count in `consumed`, which is therefore always the byte offset
@@ -17,18 +17,34 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <vector>
 
 #include "platform/file.h"
+#include "platform/line_breaks.h"
 
 namespace tabulo32 {
 
-inline constexpr std::size_t kBlockSize = 32768;
+// One read fills a block, and a block this size stays in the processor's cache while its
+// lines are looked at (32 KiB cost more reads, 256 KiB and more measured slower); a line
+// that crosses a block boundary, gathered by a copy, is rare.
+inline constexpr std::size_t kBlockSize = 1 << 17;
 // Bytes of a line one piece holds, its LF included.
 inline constexpr std::size_t kLineCapacity = 1299;
 
+// No break position is known for the block (see LineReader::knownBreak).
+inline constexpr std::size_t kNoBreakKnown = static_cast<std::size_t>(-1);
+
 struct LineReader {
   platform::File* file = nullptr;  // no input: every read is at the end
-  std::array<unsigned char, kBlockSize> buffer{};
+  std::vector<unsigned char> buffer = std::vector<unsigned char>(kBlockSize);
+  // The CR and LF bytes of the block as read: a line end is looked for with one finder over
+  // the whole block instead of one search a line.
+  platform::LineBreakFinder breaks;
+  // The first CR or LF at or after knownBreakFrom, or kNoBreakKnown: every search that
+  // starts between the two has its answer without a scan. This keeps a line without breaks,
+  // asked for in many pieces, from being scanned again for each piece.
+  std::size_t knownBreakFrom = 0;
+  std::size_t knownBreak = kNoBreakKnown;
   std::size_t fill = 0;
   std::size_t position = 0;
   std::uint64_t consumed = 0;  // bytes consumed so far; 64 bits, so it never wraps
@@ -76,6 +92,13 @@ inline std::uint64_t nextLineOffset(LineReader& reader);
 void skipToMarkedLine(LineReader& reader, unsigned char mark, std::size_t first,
                       std::size_t second);
 
+// The search of skipToMarkedLine on its own, which moves nothing: the start of the first line
+// of the block (at or after the position, which must begin a line) with the mark at column
+// first or second, or kNoMarkedLine when the block has none.
+inline constexpr std::size_t kNoMarkedLine = static_cast<std::size_t>(-1);
+std::size_t findMarkedLine(const LineReader& reader, unsigned char mark, std::size_t first,
+                           std::size_t second);
+
 // The next piece of the line whose previous piece was incomplete; 0 when nothing is left.
 std::size_t readLineContinuation(LineReader& reader, LineBuffer& line);
 
@@ -98,6 +121,84 @@ inline bool settleInBlock(LineReader& reader) {
   return true;
 }
 
+// The first CR or LF of the block at or after from (fill when there is none).
+inline std::size_t nextBreak(LineReader& reader, std::size_t from) {
+  if (reader.knownBreak == kNoBreakKnown || from < reader.knownBreakFrom ||
+      from > reader.knownBreak) {
+    reader.knownBreakFrom = from;
+    reader.knownBreak = reader.breaks.next(from);
+  }
+  return reader.knownBreak;
+}
+
+// The first CR of the block in [from, limit), or limit when there is none there. A LF on
+// the way belongs to the line's text and is passed over; lineFeedSeen, when given, tells
+// whether there was one.
+inline std::size_t findCarriageReturn(LineReader& reader, std::size_t from, std::size_t limit,
+                                      bool* lineFeedSeen = nullptr) {
+  for (;;) {
+    std::size_t at = nextBreak(reader, from);
+    if (at >= limit)
+      return limit;
+    if (reader.buffer[at] == '\r')
+      return at;
+    if (lineFeedSeen != nullptr)
+      *lineFeedSeen = true;
+    from = at + 1;
+  }
+}
+
+// For a writer that reads the lines of the current block itself, without views or copies:
+// positions in the block, and the calls that move the reader as reading those lines would.
+// Nothing here reads the next block; kNotInBlock says a line needs it.
+inline constexpr std::size_t kNotInBlock = static_cast<std::size_t>(-1);
+
+// The position of the CR that ends the line beginning at start, when the line lies whole in
+// the block and in one piece; kNotInBlock otherwise. The second form also tells whether the
+// line's text holds a LF (a list line copied from it then needs the text-mode translation).
+inline std::size_t lineEndInBlock(LineReader& reader, std::size_t start, bool& holdsLineFeed) {
+  holdsLineFeed = false;
+  if (start >= reader.fill)
+    return kNotInBlock;
+  std::size_t limit = reader.fill - start > kLineCapacity ? start + kLineCapacity : reader.fill;
+  std::size_t cr = findCarriageReturn(reader, start, limit, &holdsLineFeed);
+  return cr == limit ? kNotInBlock : cr;
+}
+
+inline std::size_t lineEndInBlock(LineReader& reader, std::size_t start) {
+  bool holdsLineFeed = false;
+  return lineEndInBlock(reader, start, holdsLineFeed);
+}
+
+// The start of the line after the CR at cr (past the LF that may follow it), or kNotInBlock
+// when the byte after the CR is in the next block.
+inline std::size_t lineAfter(const LineReader& reader, std::size_t cr) {
+  std::size_t next = cr + 1;
+  if (next >= reader.fill)
+    return kNotInBlock;
+  return reader.buffer[next] == '\n' ? next + 1 : next;
+}
+
+// Moves the reader past the line whose CR is at cr, as reading the line would leave it.
+inline void passLineEnd(LineReader& reader, std::size_t cr) {
+  reader.consumed += cr + 1 - reader.position;
+  reader.position = cr + 1;
+  reader.lineFeedMayFollow = true;
+}
+
+// Moves the reader to the line beginning at start, which lineAfter gave.
+inline void passToLine(LineReader& reader, std::size_t start) {
+  reader.consumed += start - reader.position;
+  reader.position = start;
+  reader.lineFeedMayFollow = false;
+}
+
+// Whether the reader stands at the start of a line of the current block, its line end
+// before settled: where a writer can go on reading the block itself.
+inline bool atLineInBlock(LineReader& reader) {
+  return !reader.midLine && settleInBlock(reader) && reader.position < reader.fill;
+}
+
 inline std::uint64_t nextLineOffset(LineReader& reader) {
   if (!reader.midLine && settleInBlock(reader))
     return reader.consumed;
@@ -107,15 +208,14 @@ inline std::uint64_t nextLineOffset(LineReader& reader) {
 inline bool readLineInBlock(LineReader& reader, Line& line) {
   if (reader.midLine || !settleInBlock(reader) || reader.position >= reader.fill)
     return false;
-  unsigned char* start = reader.buffer.data() + reader.position;
-  std::size_t scan = reader.fill - reader.position;
-  if (scan > kLineCapacity)
-    scan = kLineCapacity;
-  void* cr = std::memchr(start, '\r', scan);
-  if (cr == nullptr)
+  std::size_t limit =
+      reader.fill - reader.position > kLineCapacity ? reader.position + kLineCapacity : reader.fill;
+  std::size_t cr = findCarriageReturn(reader, reader.position, limit);
+  if (cr == limit)
     return false;
-  std::size_t length = static_cast<std::size_t>(static_cast<unsigned char*>(cr) - start) + 1;
-  *static_cast<unsigned char*>(cr) = '\n';
+  unsigned char* start = reader.buffer.data() + reader.position;
+  std::size_t length = cr - reader.position + 1;
+  reader.buffer[cr] = '\n';
   reader.position += length;
   reader.consumed += length;
   reader.lineFeedMayFollow = true;

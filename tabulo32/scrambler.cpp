@@ -8,6 +8,12 @@
 
 namespace tabulo32 {
 
+namespace {
+
+constexpr std::size_t kScrambleBlock = 32768;
+
+}  // namespace
+
 std::uint16_t nextGeneratorValue(ScrambleGenerator& generator) {
   generator.next = generator.next * 1103515245u + 12345u;
   return static_cast<std::uint16_t>((generator.next / 65536u) % 32768u);
@@ -22,7 +28,8 @@ bool scrambleFile(platform::File* input, TextOutput& output, ScrambleGenerator& 
     return true;
   if (input->seek(0, platform::SeekFrom::Start) < 0)
     return false;
-  std::array<unsigned char, kBlockSize> block;
+  // Bytes are scrambled one by one, so the size of a read does not show in the output.
+  std::array<unsigned char, kScrambleBlock> block;
   // A failed write ends the pass: nothing more of the output would be kept.
   while (!output.failed) {
     std::int64_t got = input->read(block);

@@ -4,7 +4,8 @@
 // flush, with the system's reason.
 //
 // Bytes gather in one fixed chunk that goes to the file whole, so a list line costs a copy
-// into the chunk and nothing more; put scans for LF with memchr.
+// into the chunk and nothing more (or is built there in place, with room and commit); put
+// scans for LF with memchr.
 #pragma once
 
 #include <cerrno>
@@ -64,6 +65,15 @@ struct TextOutput {
   void put(std::string_view text) {
     put(std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
   }
+
+  // Room for count bytes (at most the chunk's size) at the end of the chunk, which is passed
+  // on first when it has less: a caller builds bytes there and keeps them with commit.
+  unsigned char* room(std::size_t count) {
+    if (count > chunk.size() - used)
+      passChunk();
+    return chunk.data() + used;
+  }
+  void commit(std::size_t count) { used += count; }
 
   // Writes out the chunk; false when this or any earlier write failed.
   bool flush() {
