@@ -1,7 +1,5 @@
 #include "platform/line_breaks.h"
 
-#include <bit>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -52,21 +50,15 @@ void LineBreakFinder::markWindow(std::size_t start) {
                            : marksOneByOne(block_.data() + start, left);
 }
 
-std::size_t LineBreakFinder::next(std::size_t from) {
-  if (from >= block_.size())
-    return block_.size();
-  if (windowStart_ == kNoWindow || from < windowStart_ || from - windowStart_ >= kWindow)
-    markWindow(from);
-  std::uint64_t ahead = marks_ >> (from - windowStart_);
-  while (ahead == 0) {
+std::size_t LineBreakFinder::nextBeyondWindow() {
+  for (;;) {
     std::size_t following = windowStart_ + kWindow;
     if (following >= block_.size())
       return block_.size();
     markWindow(following);
-    from = following;
-    ahead = marks_;
+    if (marks_ != 0)
+      return following + static_cast<std::size_t>(std::countr_zero(marks_));
   }
-  return from + static_cast<std::size_t>(std::countr_zero(ahead));
 }
 
 std::size_t findLineBreak(std::span<const unsigned char> bytes) {

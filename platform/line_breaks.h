@@ -4,6 +4,7 @@
 // where the processor has SSE2) and then walks the marks.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -22,8 +23,19 @@ class LineBreakFinder {
   }
 
   // The position of the first CR or LF at or after from, or the block's size when there is
-  // none.
-  std::size_t next(std::size_t from);
+  // none. Inline for the common case, a break within the window already marked: the tools
+  // call it once per line.
+  std::size_t next(std::size_t from) {
+    if (from < windowStart_ || from - windowStart_ >= kWindow) {
+      if (from >= block_.size())
+        return block_.size();
+      markWindow(from);
+    }
+    std::uint64_t ahead = marks_ >> (from - windowStart_);
+    if (ahead != 0)
+      return from + static_cast<std::size_t>(std::countr_zero(ahead));
+    return nextBeyondWindow();
+  }
 
  private:
   static constexpr std::size_t kWindow = 64;
@@ -31,6 +43,8 @@ class LineBreakFinder {
 
   // Marks the CR and LF bytes of the window that begins at start.
   void markWindow(std::size_t start);
+  // The first break after the marked window, marking the windows that follow.
+  std::size_t nextBeyondWindow();
 
   std::span<const unsigned char> block_;
   std::size_t windowStart_ = kNoWindow;
