@@ -1,8 +1,8 @@
 // The run flow of the ager.
 //
 // Before anything is written, one pass looks at the log with the recognisers of every layout
-// (layout_survey.h); the counting pass, which already saves passages, runs only when the layout
-// fits.
+// (layout_survey.h) and counts its messages. Passages are saved only when the layout fits: a
+// plain log that may hold one is then read once more by the counting pass, which saves them.
 //
 // A dry run goes the same way with the same code: the same guards and refusals, the survey, the
 // counting pass (whose passages are only planned, not saved) and the moving pass into a sink
@@ -11,9 +11,9 @@
 //
 // Every file the run changes is guarded through the safe rewrite and stays guarded to the end
 // of the run: the log before the counting pass, the archive when the moving pass begins. The
-// log is read twice, each time through a descriptor of its own; what moves is appended to the
-// archive and synced, then the log takes its new version. When that fails, the archive is cut
-// back to what it was.
+// log is read twice (a plain log that holds passages three times), each time through a
+// descriptor of its own; what moves is appended to the archive and synced, then the log takes
+// its new version. When that fails, the archive is cut back to what it was.
 #include "ageoff/ager.h"
 
 #include <algorithm>
@@ -347,21 +347,26 @@ int countLog(const RunSettings& settings, MessageCount& count, PassageState& pas
   return kExitDone;
 }
 
-// Looks at the whole log with the recognisers of every layout before anything is written.
-// Returns the exit status of a refusal or failure, kExitDone to go on; nothingToDo is set for
-// a log without text (status 0, neither file touched).
-int checkLayout(const RunSettings& settings, bool& nothingToDo) {
+// Looks at the whole log with the recognisers of every layout before anything is written, and
+// counts its messages in the same reading. Returns the exit status of a refusal or failure,
+// kExitDone to go on; nothingToDo is set for a log without text (status 0, neither file
+// touched), needsPassages when the plain log may hold passages, which the counting pass saves
+// (or plans) in a reading of its own once the layout is known to fit.
+int surveyAndCountLog(const RunSettings& settings, MessageCount& count, bool& nothingToDo,
+                      bool& needsPassages) {
   LogReader log;
   if (!openLog(log, settings.logPath))
     return refuseFile(log.openError, settings.logPath, log.openSystemError);
-  LayoutSurvey survey = surveyLog(log, settings.layout);
+  SurveyedCount surveyed = surveyAndCount(log, settings);
   if (log.readFailed)
     return reportReadFailure(settings.logPath, log.readSystemError);
-  LayoutVerdict verdict = judgeLayout(survey);
+  LayoutVerdict verdict = judgeLayout(surveyed.survey);
   nothingToDo = verdict == LayoutVerdict::nothingToDo;
+  count = surveyed.count;
+  needsPassages = settings.layout == Layout::plain && surveyed.mayHoldPassages;
   if (verdict == LayoutVerdict::fits || nothingToDo)
     return kExitDone;
-  reportText(layoutRefusalText(survey, verdict, settings.logPath));
+  reportText(layoutRefusalText(surveyed.survey, verdict, settings.logPath));
   return kExitUsageOrOpen;
 }
 
@@ -443,16 +448,20 @@ int ageLog(const RunSettings& settings, const ReportOptions& report) {
   if (platform::namesGuardedFile(settings.archivePath, files.log))
     return refuseSameFile(settings.archivePath);
   bool nothingToDo = false;
-  if (int status = checkLayout(settings, nothingToDo); status != kExitDone)
+  bool needsPassages = false;
+  MessageCount count;
+  if (int status = surveyAndCountLog(settings, count, nothingToDo, needsPassages);
+      status != kExitDone)
     return status;
   AgingPlan plan;
   if (nothingToDo)
     return reportPlan(settings, report, plan);
-  MessageCount count;
   PassageState passages;
   passages.dryRun = report.dryRun;
-  if (int status = countLog(settings, count, passages); status != kExitDone)
-    return status;
+  if (needsPassages) {
+    if (int status = countLog(settings, count, passages); status != kExitDone)
+      return status;
+  }
   plan.messages = count.messages;
   plan.passages = passages.saved;
   plan.passagePaths = passages.savedPaths;

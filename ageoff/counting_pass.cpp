@@ -96,7 +96,133 @@ bool countMMessage(Line& spare, LogReader& log, const RunSettings& settings, Run
   return true;
 }
 
+// The counting pass fed one line at a time, in the order countMessages reads them, with the
+// end flag that the line's read raised: the same messages and old run. done is set where the
+// pass stops reading.
+struct LineCounter {
+  Layout layout = Layout::plain;
+  std::int64_t threshold = 0;
+  RunTracker tracker;
+  // Plain layout: looking for a start line, at the date line after it, or in the body.
+  enum class PlainStep { seekStart, dateLine, body } step = PlainStep::seekStart;
+  Age plainAge = Age::notOld;
+  bool done = false;
+};
+
+void countPlainLine(LineCounter& counter, std::span<const unsigned char> line, bool endFlag) {
+  switch (counter.step) {
+    case LineCounter::PlainStep::seekStart:
+      if (endFlag)
+        counter.done = true;
+      else if (isPlainStart(line))
+        counter.step = LineCounter::PlainStep::dateLine;
+      return;
+    case LineCounter::PlainStep::dateLine:
+      counter.plainAge = ageOfDate(counter.tracker, line, kPlainDateColumn, counter.threshold);
+      counter.step = LineCounter::PlainStep::body;
+      break;
+    case LineCounter::PlainStep::body:
+      if (!isPlainEnd(line))
+        break;
+      counter.tracker.add(counter.plainAge);
+      counter.step = LineCounter::PlainStep::seekStart;
+      return;
+  }
+  // A read that ran out of bytes ends the message, and the pass.
+  if (endFlag) {
+    counter.tracker.add(counter.plainAge);
+    counter.done = true;
+  }
+}
+
+// startsMessage: the survey found the line to start a message of the layout (a header of the
+// H or M layout), which it tests the same way.
+void countLine(LineCounter& counter, std::span<const unsigned char> line, bool endFlag,
+               bool startsMessage) {
+  if (counter.done)
+    return;
+  if (counter.layout == Layout::plain) {
+    countPlainLine(counter, line, endFlag);
+    return;
+  }
+  // A header on the line that raised the end flag is not counted.
+  if (endFlag) {
+    counter.done = true;
+    return;
+  }
+  if (!startsMessage)
+    return;
+  if (counter.layout == Layout::h) {
+    counter.tracker.add(ageOfDate(counter.tracker, line, kHDateColumn, counter.threshold));
+    return;
+  }
+  counter.tracker.add(classifyMHeader(line) == MHeader::dated
+                          ? ageOfDate(counter.tracker, line, kMDateColumn, counter.threshold)
+                          : Age::undated);
+}
+
+// The survey's count of message starts of the layout.
+std::int64_t surveyedStarts(const LayoutSurvey& survey, Layout layout) {
+  SurveyLayout surveyed = layout == Layout::h   ? SurveyLayout::h
+                          : layout == Layout::m ? SurveyLayout::m
+                                                : SurveyLayout::plain;
+  return survey.starts[static_cast<std::size_t>(surveyed)];
+}
+
+// Once the survey has found text, a line that begins with neither a digit nor a space has
+// nothing to do with the survey or the counting pass: it is neither a header nor a start or
+// terminator line of any layout (which all begin with one), unless it is the date line after
+// a plain start line.
+bool beginsQuietly(std::span<const unsigned char> line) {
+  unsigned char first = line[0];
+  return first != ' ' && (first < '0' || first > '9');
+}
+
+bool quietLinesMayFollow(const LayoutSurvey& survey, const LineCounter& counter) {
+  return survey.hasText && counter.step != LineCounter::PlainStep::dateLine;
+}
+
+// Skips the quiet lines that follow, with what surveyLine would have left after each: such a
+// line starts no message and changes nothing but the marks of the line before the next one.
+void skipQuietLines(LogReader& log, LayoutSurvey& survey, const LineCounter& counter) {
+  if (!quietLinesMayFollow(survey, counter))
+    return;
+  skipLines(log, [&survey](std::span<const unsigned char> line) {
+    if (!beginsQuietly(line) || (survey.previousStartsWithDigit && isPlainDateLine(line)))
+      return false;
+    survey.previousStartsWithDigit = false;
+    survey.previousDropped = !survey.insideMessage;
+    return true;
+  });
+}
+
 }  // namespace
+
+SurveyedCount surveyAndCount(LogReader& log, const RunSettings& settings) {
+  SurveyedCount result;
+  result.survey.chosen = settings.layout;
+  LineCounter counter;
+  counter.layout = settings.layout;
+  counter.threshold = settings.threshold;
+  log.watchEscapes = settings.layout == Layout::plain;
+  Line spare;
+  for (;;) {
+    skipQuietLines(log, result.survey, counter);
+    std::span<const unsigned char> line = readLineView(log, spare);
+    if (log.endFlag) {
+      if (!line.empty())
+        surveyLine(result.survey, line, true);
+      countLine(counter, line, true, false);
+      break;
+    }
+    std::int64_t startsBefore = surveyedStarts(result.survey, settings.layout);
+    surveyLine(result.survey, line, false);
+    countLine(counter, line, false, surveyedStarts(result.survey, settings.layout) != startsBefore);
+  }
+  result.count = counter.tracker.count;
+  result.mayHoldPassages = log.escapeSeen;
+  return result;
+}
 
 std::span<const unsigned char> lineField(const Line& line, std::size_t start, std::size_t length) {
   return fieldOf(line.view(), start, length);

@@ -18,10 +18,17 @@ struct DateFields {
   std::int64_t day = 0;
 };
 
-// The two-character field at start of text, or what of it the text holds.
+bool isDigitByte(unsigned char byte) {
+  return byte >= '0' && byte <= '9';
+}
+
+// The two-character field at start of text, or what of it the text holds. Two digits, as
+// nearly every date has them, read as the decimal reader reads them.
 std::int64_t readField(std::span<const unsigned char> text, std::size_t start) {
   if (start >= text.size())
     return 0;
+  if (text.size() - start >= 2 && isDigitByte(text[start]) && isDigitByte(text[start + 1]))
+    return (text[start] - '0') * 10 + (text[start + 1] - '0');
   return readDecimal(text.subspan(start, text.size() - start < 2 ? text.size() - start : 2));
 }
 

@@ -53,6 +53,10 @@ bool isDigitByte(unsigned char byte) {
   return byte >= '0' && byte <= '9';
 }
 
+bool isSpaceOrDigit(unsigned char byte) {
+  return byte == ' ' || isDigitByte(byte);
+}
+
 bool isCapitalByte(unsigned char byte) {
   return byte >= 'A' && byte <= 'Z';
 }
@@ -258,9 +262,13 @@ bool isCompactHeader(std::span<const unsigned char> line) {
 }
 
 bool isPlainDateLine(std::span<const unsigned char> line) {
-  // The separators settle most lines before the whole template is tried.
+  // The template column by column: the separators first, which settle most lines; columns 0-6
+  // accept any byte.
   return line.size() >= kPlainDateLine.size() && line[9] == '/' && line[12] == '/' &&
-         line[18] == ':' && matchTemplate(line, kPlainDateLine);
+         line[18] == ':' && line[15] == ' ' && isSpaceOrDigit(line[7]) && isDigitByte(line[8]) &&
+         isSpaceOrDigit(line[10]) && isDigitByte(line[11]) && isSpaceOrDigit(line[13]) &&
+         isDigitByte(line[14]) && isSpaceOrDigit(line[16]) && isDigitByte(line[17]) &&
+         isDigitByte(line[19]) && isDigitByte(line[20]);
 }
 
 void surveyLine(LayoutSurvey& survey, std::span<const unsigned char> line, bool lastPiece) {
@@ -274,7 +282,8 @@ void surveyLine(LayoutSurvey& survey, std::span<const unsigned char> line, bool 
   // Every header of every layout, and the terminator, begins with a digit or a space; most
   // body lines do not.
   bool mayStartMessage = startsWithDigit || (!line.empty() && line[0] == ' ');
-  if (mayStartMessage && equalsText(textOfLine(line), kTerminatorText) && !isPlainEnd(line))
+  if (mayStartMessage && line.size() >= kTerminatorText.size() && line[1] == kTerminatorText[1] &&
+      equalsText(textOfLine(line), kTerminatorText) && !isPlainEnd(line))
     ++survey.looseTerminators;
   std::array<bool, kSurveyLayouts> found{};
   if (mayStartMessage) {

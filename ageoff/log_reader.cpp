@@ -9,7 +9,13 @@ namespace ageoff {
 
 namespace {
 
-constexpr std::size_t kReadBlockBytes = 256 * 1024;
+constexpr unsigned char kEscape = 0x1b;
+
+void forgetBreaks(LogReader& log) {
+  log.breaks.reset(std::span<const unsigned char>(log.buffer.data(), log.fill));
+  log.breakSearchedFrom = 1;
+  log.nextBreak = 0;
+}
 
 bool refill(LogReader& log) {
   if (log.sourceDone)
@@ -21,29 +27,20 @@ bool refill(LogReader& log) {
     log.readSystemError = got < 0 ? errno : 0;
     log.sourceDone = true;
     log.position = log.fill = 0;
+    forgetBreaks(log);
     return false;
   }
   log.position = 0;
   log.fill = static_cast<std::size_t>(got);
+  forgetBreaks(log);
+  if (log.watchEscapes && !log.escapeSeen)
+    log.escapeSeen = std::memchr(log.buffer.data(), kEscape, log.fill) != nullptr;
   return true;
 }
 
-}  // namespace
-
-bool openLog(LogReader& log, const std::string& path) {
-  log.position = log.fill = 0;
-  log.endFlag = log.readFailed = log.sourceDone = false;
-  log.readSystemError = 0;
-  log.key = {};
-  log.openSystemError = 0;
-  log.openError = platform::openRegularInput(log.file, path, &log.openSystemError);
-  if (log.openError != platform::GuardError::none)
-    return false;
-  log.buffer.resize(kReadBlockBytes);
-  return true;
-}
-
-void readLine(LogReader& log, Line& line) {
+// The line from the current position read across the end of the buffer (or at the end of the
+// log), piece by piece into line.
+void readLineAcrossBlocks(LogReader& log, Line& line) {
   line.length = 0;
   while (line.length < kLinePieceBytes) {
     if (log.position == log.fill && !refill(log)) {
@@ -66,23 +63,36 @@ void readLine(LogReader& log, Line& line) {
   line.bytes[line.length] = 0;
 }
 
-std::span<const unsigned char> readLineView(LogReader& log, Line& spare) {
-  if (log.position < log.fill) {
-    const unsigned char* start = log.buffer.data() + log.position;
-    std::size_t available = std::min(kLinePieceBytes, log.fill - log.position);
-    const void* lineFeed = std::memchr(start, '\n', available);
-    if (lineFeed != nullptr || available == kLinePieceBytes) {
-      std::size_t take =
-          lineFeed == nullptr
-              ? available
-              : static_cast<std::size_t>(static_cast<const unsigned char*>(lineFeed) - start) + 1;
-      log.position += take;
-      return {start, take};
-    }
+}  // namespace
+
+bool openLog(LogReader& log, const std::string& path) {
+  log.position = log.fill = 0;
+  log.endFlag = log.readFailed = log.sourceDone = false;
+  log.readSystemError = 0;
+  log.key = {};
+  log.escapeSeen = false;
+  log.openSystemError = 0;
+  forgetBreaks(log);
+  log.openError = platform::openRegularInput(log.file, path, &log.openSystemError);
+  if (log.openError != platform::GuardError::none)
+    return false;
+  log.buffer.resize(kReadBlockBytes);
+  return true;
+}
+
+std::span<const unsigned char> readLineAtBlockEnd(LogReader& log, Line& spare) {
+  if (log.position == log.fill && refill(log)) {
+    if (std::span<const unsigned char> whole = takeWholeLine(log); !whole.empty())
+      return whole;
   }
-  // The line runs on past the buffered bytes, or the buffer is empty: read it into spare.
-  readLine(log, spare);
+  readLineAcrossBlocks(log, spare);
   return spare.view();
+}
+
+void readLine(LogReader& log, Line& line) {
+  std::span<const unsigned char> read = readLineView(log, line);
+  if (read.data() != line.bytes.data())
+    line.assign(read);
 }
 
 bool copyRemainingBytes(LogReader& log, LineSink& out) {

@@ -31,6 +31,22 @@ bool handlePromptLine(Line& line, LogReader& log, LineSink& out) {
   return failed;
 }
 
+// Body lines that a copy writes unchanged, without a second look: in the H layout neither a
+// prompt nor a header, in the M layout no header, in the plain layout no terminator.
+bool isOrdinaryHLine(std::span<const unsigned char> line) {
+  return line[0] != static_cast<unsigned char>(kPromptPrefix[0])
+             ? !isHHeader(line)
+             : !startsWithText(line, kPromptPrefix);
+}
+
+bool isOrdinaryMLine(std::span<const unsigned char> line) {
+  return classifyMHeader(line) == MHeader::none;
+}
+
+bool isOrdinaryPlainLine(std::span<const unsigned char> line) {
+  return !isPlainEnd(line);
+}
+
 }  // namespace
 
 bool writeText(LineSink& out, std::string_view text) {
@@ -60,9 +76,10 @@ bool copyPlainMessage(Line& line, LogReader& log, LineSink& out) {
   nextPlainStart(line, log);
   if (!isPlainEnd(line.view()) && !log.endFlag) {
     failed = writeLine(out, line) || failed;
-    // The body lines are written from where the reader holds them.
+    // The body lines are written from where the reader holds them, a run of them at a time.
     Line spare;
     for (;;) {
+      failed = copyOrdinaryLines(log, out, isOrdinaryPlainLine) || failed;
       std::span<const unsigned char> next = readLineView(log, spare);
       if (isPlainEnd(next) || log.endFlag) {
         line.assign(next);
@@ -76,15 +93,18 @@ bool copyPlainMessage(Line& line, LogReader& log, LineSink& out) {
   return writeText(out, kBlankLine) || failed;
 }
 
-// The body lines are written from where the reader holds them; only the line that ends the
-// message (the next header, or the last line of the log) and a prompt line are copied into
-// the current line.
+// The body lines are written from where the reader holds them, a run of them at a time; only
+// the line that ends the message (the next header, or the last line of the log) and a prompt line
+// are copied into the current line.
 bool copyHMessage(Line& line, LogReader& log, LineSink& out) {
   bool failed = false;
   while (!isHHeader(line.view()) && !log.endFlag) readLine(log, line);
   failed = writeLine(out, line) || failed;
   Line spare;
   for (;;) {
+    failed = copyOrdinaryLines(log, out, isOrdinaryHLine) || failed;
+    // A whole line the copy stopped at is a prompt or a header.
+    bool stoppedAtHeaderOrPrompt = wholeLineEnd(log) != 0;
     std::span<const unsigned char> next = readLineView(log, spare);
     if (startsWithText(next, kPromptPrefix)) {
       line.assign(next);
@@ -92,7 +112,7 @@ bool copyHMessage(Line& line, LogReader& log, LineSink& out) {
       if (isHHeader(line.view()) || log.endFlag)
         return failed;
       failed = writeLine(out, line) || failed;
-    } else if (isHHeader(next) || log.endFlag) {
+    } else if (stoppedAtHeaderOrPrompt || isHHeader(next) || log.endFlag) {
       line.assign(next);
       return failed;
     } else {
@@ -107,6 +127,7 @@ bool copyMMessage(Line& line, LogReader& log, LineSink& out) {
   failed = writeLine(out, line) || failed;
   Line spare;
   for (;;) {
+    failed = copyOrdinaryLines(log, out, isOrdinaryMLine) || failed;
     std::span<const unsigned char> next = readLineView(log, spare);
     if (classifyMHeader(next) != MHeader::none || log.endFlag) {
       line.assign(next);

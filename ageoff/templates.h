@@ -6,6 +6,7 @@
 // bytes beyond the template are not examined.
 #pragma once
 
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -28,16 +29,50 @@ inline constexpr std::string_view kPlainTerminator = " \x08\r\n";
 enum class MHeader { none = 0, dated = 1, undated = 2 };
 
 bool matchTemplate(std::span<const unsigned char> line, std::string_view pattern);
-bool isHHeader(std::span<const unsigned char> line);
-MHeader classifyMHeader(std::span<const unsigned char> line);
+inline bool isHHeader(std::span<const unsigned char> line);
+inline MHeader classifyMHeader(std::span<const unsigned char> line);
+
+// The last steps of isHHeader and classifyMHeader, for a line that passed the first.
+bool matchesHHeaderColumns(std::span<const unsigned char> line);
+MHeader classifyMHeaderColumns(std::span<const unsigned char> line);
 // A start line of the plain layout: its first byte is an ASCII digit.
-bool isPlainStart(std::span<const unsigned char> line);
+inline bool isPlainStart(std::span<const unsigned char> line);
 // Exactly the plain terminator.
-bool isPlainEnd(std::span<const unsigned char> line);
+inline bool isPlainEnd(std::span<const unsigned char> line);
+
+// Most lines are body text: the first byte and the "[" at column 5 settle it before the whole
+// template is tried (the tests are here, where every line's test can take them in line).
+inline bool isHHeader(std::span<const unsigned char> line) {
+  return line.size() >= kHHeader.size() && line[0] >= '0' && line[0] <= '9' && line[5] == '[' &&
+         matchesHHeaderColumns(line);
+}
+
+// Every form is at least 27 bytes long with a digit at column 1 and ">" or a digit at 25.
+inline MHeader classifyMHeader(std::span<const unsigned char> line) {
+  if (line.size() < kMHeaderShort.size() || line[1] < '0' || line[1] > '9' ||
+      (line[25] != '>' && (line[25] < '0' || line[25] > '9')))
+    return MHeader::none;
+  return classifyMHeaderColumns(line);
+}
 
 // True when bytes is exactly text.
-bool equalsText(std::span<const unsigned char> bytes, std::string_view text);
+inline bool equalsText(std::span<const unsigned char> bytes, std::string_view text) {
+  return bytes.size() == text.size() &&
+         (text.empty() || std::memcmp(bytes.data(), text.data(), text.size()) == 0);
+}
+
 // True when bytes begins with text.
-bool startsWithText(std::span<const unsigned char> bytes, std::string_view text);
+inline bool startsWithText(std::span<const unsigned char> bytes, std::string_view text) {
+  return bytes.size() >= text.size() &&
+         (text.empty() || std::memcmp(bytes.data(), text.data(), text.size()) == 0);
+}
+
+inline bool isPlainStart(std::span<const unsigned char> line) {
+  return !line.empty() && line[0] >= '0' && line[0] <= '9';
+}
+
+inline bool isPlainEnd(std::span<const unsigned char> line) {
+  return equalsText(line, kPlainTerminator);
+}
 
 }  // namespace ageoff

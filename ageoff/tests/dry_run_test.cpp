@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "ageoff/run_report.h"
-#include "platform/report_text.h"
 #include "fixtures.h"
+#include "platform/report_text.h"
 #include "support/file_checks.h"
 #include "support/program_runner.h"
 
