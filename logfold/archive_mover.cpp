@@ -33,23 +33,27 @@ std::int64_t archiveWritePosition(platform::File& archive) {
 }
 
 // Guards the archive and, once the log is known to be unchanged, opens the archive for the
-// append at its write position. 0; -1 after reporting, with "outopen err" when the archive
+// append at its write position. False after reporting, with "outopen err" when the archive
 // cannot be used.
-int startArchiveAppend(AgingContext& run) {
-  if (guardArchive(run.archive, run.archivePath, run.log) < 0)
-    return reportError(kOutopenError);
-  if (checkLogUnchanged(run.log) < 0)
-    return -1;
+bool startArchiveAppend(AgingContext& run) {
+  if (!guardArchive(run.archive, run.archivePath, run.log)) {
+    reportError(kOutopenError);
+    return false;
+  }
+  if (!checkLogUnchanged(run.log))
+    return false;
   std::int64_t writeAt = archiveWritePosition(run.archive.handle);
   if (writeAt < 0) {
     reportGuardFailure(platform::GuardError::cannotOpen, run.archivePath, errno);
-    return reportError(kOutopenError);
+    reportError(kOutopenError);
+    return false;
   }
   platform::GuardError error = platform::beginAppend(run.append, run.archive, writeAt);
   if (error == platform::GuardError::none)
-    return 0;
+    return true;
   reportGuardFailure(error, run.archivePath, run.append.systemError);
-  return reportError(kOutopenError);
+  reportError(kOutopenError);
+  return false;
 }
 
 // Takes the run's text off the archive again, so that every message is only where it was
@@ -62,15 +66,15 @@ void cutBackArchive(AgingContext& run) {
     reportCutBackFailure(run.archivePath, run.append.systemError);
 }
 
-// The log is replaced or deleted: the archive's new text stays. 0, or -1 after reporting.
-int closeArchive(AgingContext& run) {
+// The log is replaced or deleted: the archive's new text stays. False after reporting.
+bool closeArchive(AgingContext& run) {
   if (!run.append.active)
-    return 0;
+    return true;
   platform::GuardError error = platform::closeAppend(run.append);
   if (error == platform::GuardError::none)
-    return 0;
+    return true;
   reportGuardFailure(error, run.archivePath, run.append.systemError);
-  return -1;
+  return false;
 }
 
 // The log could not be replaced or deleted. While its name still holds the log as the run
@@ -109,37 +113,38 @@ void reportPlanMismatch(const AgingContext& run, const AgingPlan& plan, std::int
                                      "; nothing was changed (a fault of logfold)");
 }
 
-// Creates the work file beside the log's real location. 0, or -1 after reporting the reason
-// and "bak out err".
-int beginLogReplacement(platform::Replacement& work, AgingContext& run) {
+// Creates the work file beside the log's real location. False after reporting the reason and
+// "bak out err".
+bool beginLogReplacement(platform::Replacement& work, AgingContext& run) {
   if (platform::beginReplacement(work, run.log, kWorkFileStem) == platform::GuardError::none)
-    return 0;
+    return true;
   reportWorkFileFailure(run.logPath, work.systemError);
-  return reportError(kBakOutError);
+  reportError(kBakOutError);
+  return false;
 }
 
 // Deletes the log once it is unchanged: every message of it is in the archive, synced, or was
-// dropped. 0, or -1 after reporting; the log is then as it was.
-int removeLog(AgingContext& run) {
+// dropped. False after reporting; the log is then as it was.
+bool removeLog(AgingContext& run) {
   platform::GuardError error = platform::removeGuardedFile(run.log);
   if (error == platform::GuardError::none)
-    return 0;
+    return true;
   reportGuardFailure(error, run.logPath, run.log.systemError);
-  return -1;
+  return false;
 }
 
 // Gives the complete work file the log's name, or deletes the log when nothing of it stays.
-// 0, or -1 after reporting; the log is then as it was.
-int replaceLog(platform::Replacement& work, AgingContext& run, bool anythingKept) {
+// False after reporting; the log is then as it was.
+bool replaceLog(platform::Replacement& work, AgingContext& run, bool anythingKept) {
   if (!anythingKept) {
     platform::abandonReplacement(work);
     return removeLog(run);
   }
   platform::GuardError error = platform::commitReplacement(work, run.log);
   if (error == platform::GuardError::none)
-    return 0;
+    return true;
   reportGuardFailure(error, run.logPath, work.systemError);
-  return -1;
+  return false;
 }
 
 // Whether the header at the read position is moved: it is one of the leading old messages,
@@ -156,7 +161,7 @@ bool headerIsMoved(const LogReader& reader, const ThresholdSet& t, std::int32_t 
 // nullptr), marker lines left out. Each header is first offered to takeHeader, which ends the
 // walk there by returning false. Stops at the end of the log or at such a header.
 template <typename TakeHeader>
-int walkLines(LogReader& reader, OutputBuffer* out, const MarkerList& markers, int layoutCode,
+int walkLines(LogReader& reader, OutputBuffer* out, const MarkerList& markers, Layout layoutCode,
               TakeHeader takeHeader) {
   LineRun run = startRun(reader, out);
   std::int32_t number = 0;
@@ -181,7 +186,7 @@ int walkLines(LogReader& reader, OutputBuffer* out, const MarkerList& markers, i
 // header at the read position goes; moved receives the count of headers that went. The lines
 // go through archive as the archive gets them.
 template <typename HeaderMoves>
-int moveLines(LogReader& reader, OutputBuffer& archive, int layoutCode, HeaderMoves headerMoves,
+int moveLines(LogReader& reader, OutputBuffer& archive, Layout layoutCode, HeaderMoves headerMoves,
               std::int64_t& moved) {
   moved = 0;
   auto takeHeader = [&](std::int32_t number) {
@@ -204,7 +209,7 @@ struct CountingOutput {
 // says so, marker lines left out. Stops at the end of the log or at the first header that is
 // not kept.
 template <typename KeepHeader>
-int copyKept(LogReader& reader, OutputBuffer& out, int layoutCode, KeepHeader keepHeader) {
+int copyKept(LogReader& reader, OutputBuffer& out, Layout layoutCode, KeepHeader keepHeader) {
   return walkLines(reader, &out, rewriteMarkerList(layoutCode), layoutCode,
                    [&](std::int32_t) { return keepHeader(); });
 }
@@ -216,18 +221,18 @@ bool nothingToAge(const ThresholdSet& t, const LogSummary& summary) {
          t.numberLimit == 0;
 }
 
-int planAging(LogReader& reader, const AgingContext& run, const LogSummary& summary, int layoutCode,
-              AgingPlan& plan) {
+bool planAging(LogReader& reader, const AgingContext& run, const LogSummary& summary,
+               Layout layoutCode, AgingPlan& plan) {
   const ThresholdSet& t = run.thresholds;
   plan = AgingPlan{};
   plan.total = summary.total;
   if (nothingToAge(t, summary)) {
     plan.nothingToDo = true;
-    return 0;
+    return true;
   }
   if (rewindLog(reader) < 0) {
     reportReadFailure(run.logPath, errno);
-    return -1;
+    return false;
   }
   CountingOutput counter;
   auto selected = [&](std::int32_t number, std::int64_t moved) {
@@ -236,14 +241,15 @@ int planAging(LogReader& reader, const AgingContext& run, const LogSummary& summ
   if (moveLines(reader, counter.out, layoutCode, selected, plan.moved) < 0 ||
       !flushOutput(counter.out)) {
     reportReadFailure(run.logPath, errno);
-    return -1;
+    return false;
   }
   plan.cut = readOffset(reader);
   plan.archiveBytes = counter.out.written;
-  return 0;
+  return true;
 }
 
-int planNewestFirst(LogReader& reader, const AgingContext& run, int layoutCode, AgingPlan& plan) {
+bool planNewestFirst(LogReader& reader, const AgingContext& run, Layout layoutCode,
+                     AgingPlan& plan) {
   const ThresholdSet& thresholds = run.thresholds;
   plan = AgingPlan{};
   CountingOutput keptPart;
@@ -258,7 +264,7 @@ int planNewestFirst(LogReader& reader, const AgingContext& run, int layoutCode, 
   };
   if (copyKept(reader, keptPart.out, layoutCode, keepHeader) < 0) {
     reportReadFailure(run.logPath, errno);
-    return -1;
+    return false;
   }
   plan.cut = readOffset(reader);
   if (!atEndOfLog(reader)) {
@@ -268,20 +274,20 @@ int planNewestFirst(LogReader& reader, const AgingContext& run, int layoutCode, 
     if (moveLines(reader, movedPart.out, layoutCode, everyHeader, plan.moved) < 0 ||
         !flushOutput(movedPart.out)) {
       reportReadFailure(run.logPath, errno);
-      return -1;
+      return false;
     }
     plan.archiveBytes = movedPart.out.written;
   }
   plan.total = kept + plan.moved;
-  if (returnToFirstHeader(reader) < 0) {
+  if (returnToFirstHeader(reader) == kNoLayout) {
     reportReadFailure(run.logPath, errno);
-    return -1;
+    return false;
   }
-  return 0;
+  return true;
 }
 
-std::int64_t moveToArchive(LogReader& reader, AgingContext& run, std::int64_t until, int layoutCode,
-                           const AgingPlan& plan) {
+std::int64_t moveToArchive(LogReader& reader, AgingContext& run, std::int64_t until,
+                           Layout layoutCode, const AgingPlan& plan) {
   std::int64_t moved = 0;
   auto beforeCut = [&](std::int32_t, std::int64_t) { return readOffset(reader) < until; };
   if (run.thresholds.drop) {
@@ -297,7 +303,7 @@ std::int64_t moveToArchive(LogReader& reader, AgingContext& run, std::int64_t un
     }
     return moved;
   }
-  if (startArchiveAppend(run) < 0)
+  if (!startArchiveAppend(run))
     return -1;
   OutputBuffer out(run.append.file);
   if (moveLines(reader, out, layoutCode, beforeCut, moved) < 0 || !flushOutput(out)) {
@@ -325,7 +331,7 @@ namespace {
 // thresholds select go (the same selection and the same walk as its plan), and plan receives
 // what went. The number of headers moved, or -1 (the archive then as it was).
 std::int64_t moveSelected(LogReader& reader, AgingContext& run, const LogSummary& summary,
-                          int layoutCode, AgingPlan& plan) {
+                          Layout layoutCode, AgingPlan& plan) {
   const ThresholdSet& t = run.thresholds;
   auto selected = [&](std::int32_t number, std::int64_t moved) {
     return headerIsMoved(reader, t, number, moved, summary.total, summary.old);
@@ -333,7 +339,7 @@ std::int64_t moveSelected(LogReader& reader, AgingContext& run, const LogSummary
   CountingOutput dropped;
   OutputBuffer archive(run.append.file);
   OutputBuffer& out = t.drop ? dropped.out : archive;
-  if (!t.drop && startArchiveAppend(run) < 0)
+  if (!t.drop && !startArchiveAppend(run))
     return -1;
   if (moveLines(reader, out, layoutCode, selected, plan.moved) < 0 || !flushOutput(out)) {
     reportCopyFailure(out, run.archivePath, run, errno);
@@ -353,70 +359,81 @@ std::int64_t moveSelected(LogReader& reader, AgingContext& run, const LogSummary
   return plan.moved;
 }
 
-}  // namespace
-
-int rewriteRest(LogReader& reader, AgingContext& run, int layoutCode) {
-  platform::Replacement work;
-  if (beginLogReplacement(work, run) < 0)
-    return -1;
+// Creates the log's work file and copies into it the lines of the log from the read position
+// for as long as keepLine holds; false after reporting (the work file then abandoned).
+template <typename KeepLine>
+bool copyKeptToWork(LogReader& reader, AgingContext& run, Layout layoutCode, KeepLine keepLine,
+                    platform::Replacement& work, std::int64_t& written) {
+  if (!beginLogReplacement(work, run))
+    return false;
   OutputBuffer out(work.file);
-  int copied = copyKept(reader, out, layoutCode, [] { return true; });
-  if (copied < 0 || !flushOutput(out)) {
+  if (copyKept(reader, out, layoutCode, keepLine) < 0 || !flushOutput(out)) {
     reportCopyFailure(out, run.logPath, run, errno);
     platform::abandonReplacement(work);
-    return -1;
+    return false;
   }
-  closeLog(reader);
-  return replaceLog(work, run, out.written > 0);
+  written = out.written;
+  return true;
 }
 
-int keepNewestFirst(LogReader& reader, AgingContext& run, const AgingPlan& plan, int layoutCode) {
+}  // namespace
+
+bool rewriteRest(LogReader& reader, AgingContext& run, Layout layoutCode) {
   platform::Replacement work;
-  if (beginLogReplacement(work, run) < 0)
-    return -1;
-  OutputBuffer out(work.file);
+  std::int64_t written = 0;
+  auto everyLine = [] { return true; };
+  if (!copyKeptToWork(reader, run, layoutCode, everyLine, work, written))
+    return false;
+  closeLog(reader);
+  return replaceLog(work, run, written > 0);
+}
+
+bool keepNewestFirst(LogReader& reader, AgingContext& run, const AgingPlan& plan,
+                     Layout layoutCode) {
+  platform::Replacement work;
+  std::int64_t written = 0;
   auto beforeCut = [&] { return readOffset(reader) < plan.cut; };
-  if (copyKept(reader, out, layoutCode, beforeCut) < 0 || !flushOutput(out)) {
-    reportCopyFailure(out, run.logPath, run, errno);
-    platform::abandonReplacement(work);
-    return -1;
-  }
+  if (!copyKeptToWork(reader, run, layoutCode, beforeCut, work, written))
+    return false;
   if (!atEndOfLog(reader) && moveToArchive(reader, run, reader.size, layoutCode, plan) < 0) {
     platform::abandonReplacement(work);
-    return -1;
+    return false;
   }
   closeLog(reader);
-  if (replaceLog(work, run, out.written > 0) < 0) {
+  if (!replaceLog(work, run, written > 0)) {
     settleArchiveAfterFailedLog(run);
-    return -1;
+    return false;
   }
   return closeArchive(run);
 }
 
-int ageLog(LogReader& reader, AgingContext& run, const LogSummary& summary, int layoutCode,
-           AgingPlan& plan) {
+bool ageLog(LogReader& reader, AgingContext& run, const LogSummary& summary, Layout layoutCode,
+            AgingPlan& plan) {
   plan = AgingPlan{};
   plan.total = summary.total;
   if (rewindLog(reader) < 0) {
     reportReadFailure(run.logPath, errno);
     closeLog(reader);
-    return reportError(kLogfoldoutError);
+    reportError(kLogfoldoutError);
+    return false;
   }
   if (moveSelected(reader, run, summary, layoutCode, plan) < 0) {
     closeLog(reader);
-    return reportError(kLogfoldoutError);
+    reportError(kLogfoldoutError);
+    return false;
   }
-  int replaced = 0;
+  bool replaced = false;
   if (atEndOfLog(reader)) {
     closeLog(reader);
     replaced = removeLog(run);
   } else {
     replaced = rewriteRest(reader, run, layoutCode);
   }
-  if (replaced < 0) {
+  if (!replaced) {
     closeLog(reader);
     settleArchiveAfterFailedLog(run);
-    return reportError(kMainOutError);
+    reportError(kMainOutError);
+    return false;
   }
   return closeArchive(run);
 }

@@ -46,36 +46,38 @@ bool nothingToAge(const ThresholdSet& thresholds, const LogSummary& summary);
 
 // The plan of a normal aging run, after the scan (a dry run): nothing to do when no message is old,
 // at most C messages and S bytes are in the log and N is 0; else the leading messages that are old,
-// numbered below N, or more than C or S allow. Walks the log from its start to the cut. 0, or
-// -1 on a read failure (said on standard error).
-int planAging(LogReader& reader, const AgingContext& run, const LogSummary& summary, int layoutCode,
-              AgingPlan& plan);
+// numbered below N, or more than C or S allow. Walks the log from its start to the cut. False
+// on a read failure (said on standard error).
+bool planAging(LogReader& reader, const AgingContext& run, const LogSummary& summary,
+               Layout layoutCode, AgingPlan& plan);
 
 // The plan of flag B: the new messages at the head of the log stay within C and S, everything
 // from the first one that does not goes. Walks the log from its first header to its end and
-// returns there. 0, or -1 on a read failure (said on standard error).
-int planNewestFirst(LogReader& reader, const AgingContext& run, int layoutCode, AgingPlan& plan);
+// returns there. False on a read failure (said on standard error).
+bool planNewestFirst(LogReader& reader, const AgingContext& run, Layout layoutCode,
+                     AgingPlan& plan);
 
 // Moves (or drops) from the read position the lines up to offset until (the first header that
 // stays, or the log's end): the number of headers moved, or -1 ("outopen err" reported when the
 // archive cannot be opened). It must move exactly the plan's messages and bytes, or it fails
 // and the archive is as it was.
-std::int64_t moveToArchive(LogReader& reader, AgingContext& run, std::int64_t until, int layoutCode,
-                           const AgingPlan& plan);
+std::int64_t moveToArchive(LogReader& reader, AgingContext& run, std::int64_t until,
+                           Layout layoutCode, const AgingPlan& plan);
 
 // Copies the rest of the log into the work file and replaces the log with it (or deletes the
-// log when nothing is left to keep). 0, or -1 ("bak out err" reported when the work file
+// log when nothing is left to keep). False ("bak out err" reported when the work file
 // cannot be created); the log is then unchanged and the archive cut back.
-int rewriteRest(LogReader& reader, AgingContext& run, int layoutCode);
+bool rewriteRest(LogReader& reader, AgingContext& run, Layout layoutCode);
 
 // Flag B, carrying out its plan from the log's first header: keeps the head of the log up to
-// the plan's cut, moves (or drops) the rest. 0, or -1; the log and the archive are then as they
-// were.
-int keepNewestFirst(LogReader& reader, AgingContext& run, const AgingPlan& plan, int layoutCode);
+// the plan's cut, moves (or drops) the rest. False on a failure; the log and the archive are then
+// as they were.
+bool keepNewestFirst(LogReader& reader, AgingContext& run, const AgingPlan& plan,
+                     Layout layoutCode);
 
 // The whole of a normal aging run after the scan (when there is something to do): back to
 // the log's start, move the leading messages the thresholds select, then delete a fully moved
 // log or rewrite the rest; plan receives what was moved. Reports "logfoldout err" or "main out
 // err".
-int ageLog(LogReader& reader, AgingContext& run, const LogSummary& summary, int layoutCode,
-           AgingPlan& plan);
+bool ageLog(LogReader& reader, AgingContext& run, const LogSummary& summary, Layout layoutCode,
+            AgingPlan& plan);

@@ -8,6 +8,7 @@
 #include "logfold/messages.h"
 #include "logfold/rewrite_guards.h"
 #include "logfold/shift_jis.h"
+#include "platform/ascii.h"
 #include "platform/failure_report.h"
 #include "platform/paths.h"
 #include "platform/system.h"
@@ -30,8 +31,7 @@ bool charactersAgree(std::string_view text, std::string_view key, std::size_t at
     return false;
   if (length == 2)
     return text.substr(at, 2) == key.substr(at, 2);
-  return upperAscii(static_cast<unsigned char>(text[at])) ==
-         upperAscii(static_cast<unsigned char>(key[at]));
+  return platform::upperAscii(text[at]) == platform::upperAscii(key[at]);
 }
 
 KeyAgreement agreeWithKey(std::string_view text, std::string_view key) {
@@ -74,27 +74,38 @@ bool lineEndsInWindow(const LogReader& reader) {
          static_cast<std::int64_t>(rest.size()) >= bytesToEnd(reader);
 }
 
+// How well a line fits the log when thresholds are read: the first line of the highest
+// priority wins.
+enum Priority : int {
+  kNoPriority = 0,
+  kAllPriority = 1,               // ALL
+  kDirectoryPriority = 2,         // DIR\ of the log's directory
+  kNamePriority = 3,              // the log's name
+  kDirectoryAndNamePriority = 4,  // DIR\NAME of the log
+};
+
 struct Candidate {
-  int best = 0;
+  Priority best = kNoPriority;
   std::string value;  // at most kLongestValue + 1 bytes are kept
   bool tooLong = false;
 };
 
-// The priority a line has for the log, or 0.
-int priorityOf(std::string_view line, const LogPathParts& paths, int best,
-               std::size_t& valueOffset) {
-  if (matchConfigKey(line, "ALL", valueOffset) == 1 && best < 1)
-    return 1;
-  int result = matchConfigKey(line, paths.entryPath, valueOffset);
-  if (result == 3 && best < 4)
-    return 4;
-  if (result == 0 && best < 2)
-    return 2;
-  if (result == 1 && best < 3)
-    return 3;
-  if (result == -1 && matchConfigKey(line, paths.name, valueOffset) == 1 && best < 3)
-    return 3;
-  return 0;
+// The priority a line has for the log when it beats best, else kNoPriority.
+Priority priorityOf(std::string_view line, const LogPathParts& paths, Priority best,
+                    std::size_t& valueOffset) {
+  if (matchConfigKey(line, "ALL", valueOffset) == kNameKey && best < kAllPriority)
+    return kAllPriority;
+  KeyMatch match = matchConfigKey(line, paths.entryPath, valueOffset);
+  if (match == kDirectoryAndNameKey && best < kDirectoryAndNamePriority)
+    return kDirectoryAndNamePriority;
+  if (match == kDirectoryKey && best < kDirectoryPriority)
+    return kDirectoryPriority;
+  if (match == kNameKey && best < kNamePriority)
+    return kNamePriority;
+  if (match == kNoKeyMatch && matchConfigKey(line, paths.name, valueOffset) == kNameKey &&
+      best < kNamePriority)
+    return kNamePriority;
+  return kNoPriority;
 }
 
 int findBestLine(LogReader& reader, const LogPathParts& paths, Candidate& candidate) {
@@ -103,8 +114,8 @@ int findBestLine(LogReader& reader, const LogPathParts& paths, Candidate& candid
       return -1;
     std::string_view line = lineAt(reader);
     std::size_t valueOffset = 0;
-    int priority = priorityOf(line, paths, candidate.best, valueOffset);
-    if (priority > 0) {
+    Priority priority = priorityOf(line, paths, candidate.best, valueOffset);
+    if (priority != kNoPriority) {
       std::string_view value = line.substr(std::min(valueOffset, line.size()));
       candidate.best = priority;
       candidate.tooLong = value.size() > kLongestValue || !lineEndsInWindow(reader);
@@ -178,8 +189,9 @@ std::string joinedValues(std::span<const std::string> values) {
   return joined;
 }
 
-bool isEntryOfSwitch(int result, int switchValue) {
-  return switchValue % 2 == 1 ? result == 1 || result == 3 : result == 0;
+bool isEntryOfSwitch(KeyMatch result, int switchValue) {
+  return isDirectoryEntrySwitch(switchValue) ? result == kDirectoryKey
+                                             : result == kNameKey || result == kDirectoryAndNameKey;
 }
 
 // Walks the lines before the entry (copying them to out when out is set); the entry's match
@@ -192,7 +204,7 @@ int walkToEntry(LogReader* reader, const LogPathParts& paths, int switchValue, O
     if (prepareLine(*reader) < 0)
       return -2;
     std::size_t valueOffset = 0;
-    int result = matchConfigKey(lineAt(*reader), paths.entryPath, valueOffset);
+    KeyMatch result = matchConfigKey(lineAt(*reader), paths.entryPath, valueOffset);
     if (isEntryOfSwitch(result, switchValue))
       return result;
     if (copyConfigLine(*reader, out, out != nullptr) < 0)
@@ -201,7 +213,7 @@ int walkToEntry(LogReader* reader, const LogPathParts& paths, int switchValue, O
   return -1;
 }
 
-// Prints 未設定 (the Part's answer when there is no entry) and returns -1.
+// Prints 未設定 ("not set", the answer when there is no entry) and returns -1.
 int printNotSet() {
   std::string line(kNotSet);
   line += kLineEnd;
@@ -218,9 +230,10 @@ int printEntry(const ConfigLocation& config, LogReader* reader, const LogPathPar
   }
   if (entry < 0) {
     if (reader != nullptr)
-      reportConfigProblem(config, "no entry " + entryKey(paths, switchValue == 2) +
-                                      "= (logfold -W" + (switchValue == 2 ? "D" : "") +
-                                      " writes one)");
+      reportConfigProblem(config,
+                          "no entry " + entryKey(paths, isDirectoryEntrySwitch(switchValue)) +
+                              "= (logfold -W" + (isDirectoryEntrySwitch(switchValue) ? "D" : "") +
+                              " writes one)");
     return printNotSet();
   }
   std::size_t valueOffset = 0;
@@ -261,7 +274,7 @@ bool buildNewConfiguration(LogReader* reader, const LogPathParts& paths, int swi
     return false;
   if (entry >= 0 && copyConfigLine(*reader, nullptr, false) < 0)
     return false;
-  putField(out, entryKey(paths, switchValue == 0), '=');
+  putField(out, entryKey(paths, isDirectoryEntrySwitch(switchValue)), '=');
   putField(out, value, 0);
   if (entry >= 0 && copyRest(*reader, paths, entry, out) < 0)
     return false;
@@ -269,16 +282,17 @@ bool buildNewConfiguration(LogReader* reader, const LogPathParts& paths, int swi
 }
 
 // Guards the configuration file for its replacement; a missing one is written for the first
-// time. 0, or -1 after reporting the reason and ".CFGopenfile err".
-int guardConfiguration(platform::GuardedFile& config, const ConfigLocation& location) {
+// time. False after reporting the reason and ".CFGopenfile err".
+bool guardConfiguration(platform::GuardedFile& config, const ConfigLocation& location) {
   platform::GuardOptions options;
   options.use = platform::GuardUse::Replace;
   options.mayBeMissing = true;
   platform::GuardError error = platform::guardFile(config, location.path, options);
   if (error == platform::GuardError::none)
-    return 0;
+    return true;
   reportConfigGuardFailure(location, error, config.systemError);
-  return reportError(kConfigOpenFileError);
+  reportError(kConfigOpenFileError);
+  return false;
 }
 
 // The name the new configuration is built under: the ".BAK" name's file part, which the
@@ -289,18 +303,19 @@ std::string backupStem(const std::string& configPath) {
   return separator == std::string::npos ? backup : backup.substr(separator + 1);
 }
 
-// Builds the new configuration beside the old one and gives it the file's name. 0, or -1
-// after reporting; the old file is then as it was.
-int replaceConfiguration(platform::GuardedFile& config, const ConfigLocation& location,
-                         LogReader* reader, const LogPathParts& paths, int switchValue,
-                         const std::string& value) {
+// Builds the new configuration beside the old one and gives it the file's name. False after
+// reporting; the old file is then as it was.
+bool replaceConfiguration(platform::GuardedFile& config, const ConfigLocation& location,
+                          LogReader* reader, const LogPathParts& paths, int switchValue,
+                          const std::string& value) {
   platform::Replacement work;
   platform::GuardError error = platform::beginReplacement(work, config, backupStem(config.path));
   if (error != platform::GuardError::none) {
     std::string reason = "the work file to replace it cannot be created: " +
                          platform::systemReason(work.systemError) + "; the file is as it was";
     reportConfigProblem(location, reason);
-    return reportError(kConfigOpenFileError);
+    reportError(kConfigOpenFileError);
+    return false;
   }
   OutputBuffer out(work.file);
   bool built = buildNewConfiguration(reader, paths, switchValue, value, out);
@@ -313,36 +328,39 @@ int replaceConfiguration(platform::GuardedFile& config, const ConfigLocation& lo
     else
       reportReadFailure(config.path, systemError);
     platform::abandonReplacement(work);
-    return reportError(kConfigOpenFileError);
+    reportError(kConfigOpenFileError);
+    return false;
   }
   error = platform::commitReplacement(work, config);
   if (error != platform::GuardError::none) {
     reportConfigGuardFailure(location, error, work.systemError);
-    return reportError(kConfigOpenFileError);
+    reportError(kConfigOpenFileError);
+    return false;
   }
-  return 0;
+  return true;
 }
 
-// Makes the user's configuration directory when the file is to live there. 0, or -1 after
+// Makes the user's configuration directory when the file is to live there. False after
 // reporting the reason and ".CFGopenfile err".
-int prepareConfigDirectory(const ConfigLocation& location) {
+bool prepareConfigDirectory(const ConfigLocation& location) {
   int reason = createConfigDirectory(location);
   if (reason == 0)
-    return 0;
+    return true;
   std::string words =
       "cannot be created: " + platform::systemReason(reason) + " " + configHint(location, false);
   platform::reportFailure("logfold", location.directory, words);
-  return reportError(kConfigOpenFileError);
+  reportError(kConfigOpenFileError);
+  return false;
 }
 
 // -W and -WD: the configuration file is guarded from before it is read until the new one has
 // taken its name.
 int writeEntry(const ConfigLocation& location, const LogPathParts& paths, int switchValue,
                const std::string& value) {
-  if (prepareConfigDirectory(location) < 0)
+  if (!prepareConfigDirectory(location))
     return -1;
   platform::GuardedFile config;
-  if (guardConfiguration(config, location) < 0)
+  if (!guardConfiguration(config, location))
     return -1;
   LogReader reader;
   if (config.exists && !openGuardedForReading(config, reader)) {
@@ -350,7 +368,9 @@ int writeEntry(const ConfigLocation& location, const LogPathParts& paths, int sw
     return reportError(kConfigOpenFileError);
   }
   return replaceConfiguration(config, location, config.exists ? &reader : nullptr, paths,
-                              switchValue, value);
+                              switchValue, value)
+             ? 0
+             : -1;
 }
 
 }  // namespace
@@ -359,29 +379,29 @@ std::string backupFilePath(const std::string& configPath) {
   return makeFileName(configPath, ".BAK");
 }
 
-int matchConfigKey(std::string_view line, std::string_view key, std::size_t& valueOffset) {
+KeyMatch matchConfigKey(std::string_view line, std::string_view key, std::size_t& valueOffset) {
   valueOffset = 0;
   if (!line.empty() && line[0] == '*')
-    return -1;
+    return kNoKeyMatch;
   std::size_t i = 0;
   while (i < line.size() && line[i] == ' ') ++i;
   const KeyAgreement agreement = agreeWithKey(line.substr(i), key);
   i += agreement.length;
   while (i < line.size() && line[i] == ' ') ++i;
   if (i >= line.size() || line[i] != '=')
-    return -1;
+    return kNoKeyMatch;
   std::size_t value = i + 1;
   const std::size_t agreed = agreement.length;
-  int result = -1;
+  KeyMatch result = kNoKeyMatch;
   // A "." starts the extension, which the line may leave out; a "." of a directory name
   // (a "\" follows it in the key) does not.
   bool atExtension = agreed < key.size() && key[agreed] == '.' &&
                      findSingleByte(key, '\\', agreed) == std::string_view::npos;
   if (agreed == key.size() || atExtension)
-    result = agreement.backslash ? 3 : 1;
+    result = agreement.backslash ? kDirectoryAndNameKey : kNameKey;
   else if (agreement.endsWithBackslash)
-    result = 0;
-  if (result >= 0)
+    result = kDirectoryKey;
+  if (result != kNoKeyMatch)
     valueOffset = value;
   return result;
 }
@@ -406,7 +426,7 @@ int readConfigThresholds(const ConfigLocation& config, const LogPathParts& paths
     reportReadFailure(config.path, systemError);
     return reportError(kNoConfigFileError);
   }
-  if (candidate.best == 0) {
+  if (candidate.best == kNoPriority) {
     reportConfigProblem(config, "no line applies to " + paths.entryPath +
                                     " (logfold -W writes one; an ALL= line applies to every log)");
     return reportError(kNoAllFileError);
@@ -421,7 +441,7 @@ int readConfigThresholds(const ConfigLocation& config, const LogPathParts& paths
 
 int configEntry(const ConfigLocation& config, const LogPathParts& paths, int switchValue,
                 std::span<const std::string> values) {
-  bool writing = switchValue == 0 || switchValue == 1;
+  bool writing = isWritingSwitch(switchValue);
   std::string value = joinedValues(values);
   if (config.source == ConfigSource::none) {
     reportNoConfiguration(config);

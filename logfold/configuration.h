@@ -28,12 +28,19 @@ inline constexpr std::size_t kLongestValue = 99;
 // built in a work file of the run that starts with this name's file part.
 std::string backupFilePath(const std::string& configPath);
 
-// Matches a configuration line against key: 3 a DIR\NAME line of key, 1 a line of a key
-// without "\" (a name, or ALL), 0 a DIR\ line of key's directory, -1 no match. valueOffset
-// receives the offset just past the "=" (0 on -1). Line and key are compared a Shift-JIS
-// character at a time: ASCII case is ignored in single-byte characters only, and a trail byte is
-// neither a letter nor a "\" (see shift_jis.h).
-int matchConfigKey(std::string_view line, std::string_view key, std::size_t& valueOffset);
+// What a configuration line is for a key (an entry path, a name, or "ALL").
+enum KeyMatch : int {
+  kNoKeyMatch = -1,
+  kDirectoryKey = 0,         // a DIR\ line of the key's directory
+  kNameKey = 1,              // a line of a key without "\": a name, or ALL
+  kDirectoryAndNameKey = 3,  // a DIR\NAME line of the key
+};
+
+// Matches a configuration line against key. valueOffset receives the offset just past the "="
+// (0 on kNoKeyMatch). Line and key are compared a Shift-JIS character at a time: ASCII case is
+// ignored in single-byte characters only, and a trail byte is neither a letter nor a "\" (see
+// shift_jis.h).
+KeyMatch matchConfigKey(std::string_view line, std::string_view key, std::size_t& valueOffset);
 
 // Fills thresholds from the line that fits the log best. 0, or -1 after reporting
 // "non .CFGfile err", "non ALLfile err" or "input err". Every failure also names the file and

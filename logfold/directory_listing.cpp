@@ -11,15 +11,12 @@
 #include <utility>
 
 #include "logfold/messages.h"
+#include "logfold/thresholds.h"
 #include "platform/directory_search.h"
 #include "platform/failure_report.h"
 #include "platform/file.h"
 
 namespace {
-
-constexpr int kSubdirectoriesOnly = 1;  // bit 0 clear: the D modifier
-constexpr int kSortedBit = 8;           // the S modifier
-constexpr int kLogStemsBit = 16;        // the G modifier
 
 constexpr std::string_view kLogExtension = ".LOG";
 
@@ -59,9 +56,9 @@ bool precedes(const std::string& left, const std::string& right) {
 
 ListingRequest listingRequestOf(int switchValue) {
   ListingRequest request;
-  if ((switchValue & kSubdirectoriesOnly) == 0)
+  if ((switchValue & kNameBit) == 0)
     request.kind = ListingKind::Subdirectories;
-  else if ((switchValue & kLogStemsBit) != 0)
+  else if ((switchValue & kStemsBit) != 0)
     request.kind = ListingKind::LogStems;
   request.sorted = (switchValue & kSortedBit) != 0;
   return request;

@@ -22,29 +22,29 @@ constexpr std::string_view kTerminator = " \x08";
 
 }  // namespace
 
-int headerLayout(std::string_view line, std::int32_t& number) {
+Layout headerLayout(std::string_view line, std::int32_t& number) {
   std::size_t i = skipSpaces(line, 0);
   if (i > 2)
-    return -1;
+    return kNoLayout;
   number = readNumber(line, i);
   if (number == 0)
-    return -1;
+    return kNoLayout;
   if (byteAt(line, i) == '/') {
-    if (identifierAt(line, i + 7) == 1 && (i == 3 || i == 5))
+    if (identifierAt(line, i + 7) == kSenderIdentifier && (i == 3 || i == 5))
       return kPlainLayout;
-    return -1;
+    return kNoLayout;
   }
   if (byteAt(line, i) != ' ')
-    return -1;
+    return kNoLayout;
   std::size_t k = skipSpaces(line, i);
-  if (identifierAt(line, k) == 1)
+  if (identifierAt(line, k) == kSenderIdentifier)
     return kCompactLayout;
   if (byteAt(line, k) == '[' && byteAt(line, k + 3) == '/' && byteAt(line, k + 12) == ':')
-    return identifierAt(line, k + 18) == 1 ? kHLayout : -1;
-  int sender = identifierAt(line, k + 18);
-  if (sender == 1 || sender == 2)
+    return identifierAt(line, k + 18) == kSenderIdentifier ? kHLayout : kNoLayout;
+  Identifier sender = identifierAt(line, k + 18);
+  if (sender == kSenderIdentifier || sender == kCapitalsAndPrompt)
     return kMLayout;
-  return -1;
+  return kNoLayout;
 }
 
 namespace {
@@ -59,7 +59,7 @@ void noteFirstBytes(MarkerList& list) {
 
 }  // namespace
 
-MarkerList setMarkerList(int layoutCode) {
+MarkerList setMarkerList(Layout layoutCode) {
   MarkerList list;
   switch (layoutCode) {
     case kCompactLayout:
@@ -92,7 +92,7 @@ MarkerList promptOnly(MarkerList list) {
   return list;
 }
 
-MarkerList rewriteMarkerList(int layoutCode) {
+MarkerList rewriteMarkerList(Layout layoutCode) {
   MarkerList list = setMarkerList(layoutCode);
   return layoutCode == kPlainLayout ? promptOnly(list) : list;
 }

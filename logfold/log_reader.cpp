@@ -221,16 +221,16 @@ bool openGuardedForReading(platform::GuardedFile& guard, LogReader& reader) {
 // Searches the log's first 15190 bytes for a header line: at the read position, then after
 // every CR (with an LF right behind it stepped over). Each line is tested as the first 15360
 // bytes of the log hold it; a header further on is not found.
-static int findFirstHeader(LogReader& reader) {
+static Layout findFirstHeader(LogReader& reader) {
   std::size_t end = dataEnd(reader);
   const LegacyWindow first;
   for (;;) {
-    int layout = headerLayout(legacyLine(reader, first), reader.firstNumber);
-    if (layout >= 0)
+    Layout layout = headerLayout(legacyLine(reader, first), reader.firstNumber);
+    if (layout != kNoLayout)
       return layout;
     for (;;) {
       if (reader.pos >= kRefillAt || reader.pos >= end)
-        return -1;
+        return kNoLayout;
       unsigned char passed = reader.window[reader.pos++];
       if (passed != '\r')
         continue;
@@ -241,8 +241,9 @@ static int findFirstHeader(LogReader& reader) {
   }
 }
 
-// Finds the first header of the log just opened: the layout code, or -1 after reporting.
-static int startLog(LogReader& reader, const std::string& path) {
+// Finds the first header of the log just opened: the layout code, or kNoLayout after
+// reporting.
+static Layout startLog(LogReader& reader, const std::string& path) {
   reader.windowLimit = kLogWindowSize;
   reader.refillAt = kLogRefillAt;
   reader.alignedReads = true;
@@ -251,47 +252,50 @@ static int startLog(LogReader& reader, const std::string& path) {
   if (reader.size < 0) {
     reportReadFailure(path, errno);
     reader.file.close();
-    return -1;
+    return kNoLayout;
   }
   if (reader.size > kLargestLog) {
     reader.file.close();
     reportFileProblem(path, "2 GiB or larger, past the 32-bit offsets of the log formats; refused");
-    return reportError(kInfileError);
+    reportError(kInfileError);
+    return kNoLayout;
   }
   if (rewindLog(reader) < 0) {
     reportReadFailure(path, errno);
     reader.file.close();
-    return -1;
+    return kNoLayout;
   }
-  int layout = findFirstHeader(reader);
-  if (layout < 0) {
+  Layout layout = findFirstHeader(reader);
+  if (layout == kNoLayout) {
     reader.file.close();
     reportFileProblem(path, "no message header in its first " + std::to_string(kRefillAt) +
                                 " bytes; not a message log");
-    return reportError(kFileTitleError);
+    reportError(kFileTitleError);
+    return kNoLayout;
   }
   return layout;
 }
 
-int openLog(const std::string& path, LogReader& reader) {
+Layout openLog(const std::string& path, LogReader& reader) {
   // A directory, a FIFO or a device is no log.
   int systemError = 0;
   platform::GuardError error = platform::openRegularInput(reader.file, path, &systemError);
   if (error != platform::GuardError::none) {
     reportFileProblem(path, reasonOfRefusedInput(error, systemError));
-    return reportError(kNoFileError);
+    reportError(kNoFileError);
+    return kNoLayout;
   }
   return startLog(reader, path);
 }
 
-int openGuardedLog(platform::GuardedFile& guard, LogReader& reader) {
+Layout openGuardedLog(platform::GuardedFile& guard, LogReader& reader) {
   reader.file = platform::File::borrow(guard.handle.descriptor());
   return startLog(reader, guard.path);
 }
 
-int returnToFirstHeader(LogReader& reader) {
+Layout returnToFirstHeader(LogReader& reader) {
   if (rewindLog(reader) < 0)
-    return -1;
+    return kNoLayout;
   return findFirstHeader(reader);
 }
 

@@ -141,7 +141,7 @@ int nextLine(LogReader& reader);
 int advance(LogReader& reader, std::size_t count);
 
 // The line tests at the read position. number is meaningful only for a header.
-inline int headerAt(const LogReader& reader, int layoutCode, std::int32_t& number) {
+inline int headerAt(const LogReader& reader, Layout layoutCode, std::int32_t& number) {
   std::string_view line = currentLine(reader);
   if (!mayBeHeader(line, layoutCode))
     return -1;
@@ -169,20 +169,20 @@ bool openForReading(const std::string& path, LogReader& reader, OpenFailure* fai
 bool openGuardedForReading(platform::GuardedFile& guard, LogReader& reader);
 
 // Opens a log and finds its first header in its first 15190 bytes: the layout code, with the
-// reader at that header and firstNumber recorded; -1 after reporting "non file err",
-// "file title err" or "infile err" (a log of 2 GiB or more), or -1 without a text of its own on
-// a read failure. Each failure also names the log and the reason on standard error.
-int openLog(const std::string& path, LogReader& reader);
+// reader at that header and firstNumber recorded; kNoLayout after reporting "non file err",
+// "file title err" or "infile err" (a log of 2 GiB or more), or kNoLayout without a text of its
+// own on a read failure. Each failure also names the log and the reason on standard error.
+Layout openLog(const std::string& path, LogReader& reader);
 // The same for a log the run has guarded (it is then known to be a regular file), read through
 // the guard's descriptor.
-int openGuardedLog(platform::GuardedFile& guard, LogReader& reader);
+Layout openGuardedLog(platform::GuardedFile& guard, LogReader& reader);
 
 // Writes "logfold: <path>: cannot be read: <reason>" on standard error (a read failure of the
 // log or the configuration file).
 void reportReadFailure(const std::string& path, int systemError);
 
 // Back to the first header of a log opened by openLog or openGuardedLog, exactly as opening
-// left the reader: the layout code, or -1 on a read failure.
-int returnToFirstHeader(LogReader& reader);
+// left the reader: the layout code, or kNoLayout on a read failure.
+Layout returnToFirstHeader(LogReader& reader);
 
 void closeLog(LogReader& reader);

@@ -92,5 +92,5 @@ int main(int argc, char** argv) {
     return answered;
   std::vector<std::string> remaining = {program};
   remaining.insert(remaining.end(), arguments.begin(), arguments.end());
-  return runLogfold(remaining, choices) & 0xFF;
+  return runLogfold(remaining, choices);
 }

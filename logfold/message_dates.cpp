@@ -7,6 +7,7 @@
 
 #include "logfold/marked_lines.h"
 #include "logfold/messages.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -27,10 +28,6 @@ int monthLength(int year, int month) {
 // 48 months in a row always hold exactly one February of a year divisible by 4.
 constexpr std::int64_t kDaysInFourYears = 1461;
 
-bool isDigitByte(int byte) {
-  return byte >= '0' && byte <= '9';
-}
-
 int fieldAt(std::string_view line, std::size_t column) {
   return column < line.size() ? twoDigitField(line.substr(column)) : -1;
 }
@@ -42,7 +39,7 @@ int fieldBefore(std::string_view line, std::size_t p) {
 
 // Where the date search starts: the header line itself, or in the plain layout the line after
 // it (npos when the header line does not end within 85 bytes).
-std::size_t dateSearchStart(std::string_view line, int layoutCode) {
+std::size_t dateSearchStart(std::string_view line, Layout layoutCode) {
   if (layoutCode != kPlainLayout)
     return 0;
   constexpr std::size_t kLook = 85;
@@ -146,18 +143,18 @@ AgeWindow setAgeWindow(platform::CalendarDate today, std::int32_t ageDays) {
 int twoDigitField(std::string_view text) {
   int first = byteAt(text, 0);
   int second = byteAt(text, 1);
-  if (!isDigitByte(second))
+  if (!platform::isDigit(second))
     return -1;
   if (first == ' ')
     return second - '0';
-  if (isDigitByte(first))
+  if (platform::isDigit(first))
     return (first - '0') * 10 + (second - '0');
   return -1;
 }
 
 int findMessageDate(std::string_view line, int layoutCode, const AgeWindow& window,
                     MessageDate& date) {
-  std::size_t start = dateSearchStart(line, layoutCode);
+  std::size_t start = dateSearchStart(line, static_cast<Layout>(layoutCode));
   if (start == std::string_view::npos)
     return 0;
   MessageDate found;
@@ -210,7 +207,7 @@ struct PendingDates {
   std::size_t count = 0;
 };
 
-void settleDates(PendingDates& pending, const LogReader& reader, int layoutCode,
+void settleDates(PendingDates& pending, const LogReader& reader, Layout layoutCode,
                  const AgeWindow& window, MessageDate& lastDate) {
   const char* bytes = reinterpret_cast<const char*>(reader.window.data());
   while (pending.count > 0) {
@@ -223,8 +220,8 @@ void settleDates(PendingDates& pending, const LogReader& reader, int layoutCode,
 }
 
 // The leading old messages, up to the first header that is new or has no date.
-int scanLeadingOld(LogReader& reader, int layoutCode, const AgeWindow& window, LogSummary& summary,
-                   LegacyWindow& legacy) {
+int scanLeadingOld(LogReader& reader, Layout layoutCode, const AgeWindow& window,
+                   LogSummary& summary, LegacyWindow& legacy) {
   std::int32_t number = 0;
   while (!atEndOfLog(reader)) {
     if (headerAt(reader, layoutCode, number) == layoutCode) {
@@ -243,7 +240,7 @@ int scanLeadingOld(LogReader& reader, int layoutCode, const AgeWindow& window, L
 // date of the last header that has one.
 struct HeaderCounter {
   LogReader& reader;
-  int layoutCode;
+  Layout layoutCode;
   const AgeWindow& window;
   LogSummary& summary;
   PendingDates pending;
@@ -322,7 +319,7 @@ int countByLines(HeaderCounter& counter, LegacyWindow& legacy) {
 
 // The column at which every header of the layout holds one fixed byte that body lines seldom
 // hold there, or -1: H headers have "[" at column 5, compact headers "/" at column 18.
-int markColumn(int layoutCode, char& mark) {
+int markColumn(Layout layoutCode, char& mark) {
   if (layoutCode == kHLayout) {
     mark = '[';
     return 5;
@@ -396,7 +393,7 @@ int countByMarks(HeaderCounter& counter, LegacyWindow& legacy, int column, char 
 
 // Counts the headers from the read position to the end of the log, noting the last number
 // and the date of the last header that has one.
-int countRest(LogReader& reader, int layoutCode, const AgeWindow& window, LogSummary& summary,
+int countRest(LogReader& reader, Layout layoutCode, const AgeWindow& window, LogSummary& summary,
               LegacyWindow& legacy) {
   HeaderCounter counter{reader, layoutCode, window, summary, {}};
   char mark = 0;
@@ -411,7 +408,7 @@ int countRest(LogReader& reader, int layoutCode, const AgeWindow& window, LogSum
 
 }  // namespace
 
-int scanLog(LogReader& reader, int layoutCode, const AgeWindow& window, LogSummary& summary) {
+int scanLog(LogReader& reader, Layout layoutCode, const AgeWindow& window, LogSummary& summary) {
   summary.firstNumber = reader.firstNumber;
   summary.size = reader.size;
   LegacyWindow legacy;  // the scan starts where opening the log left the reader

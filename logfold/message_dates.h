@@ -34,7 +34,8 @@ AgeWindow setAgeWindow(platform::CalendarDate today, std::int32_t ageDays);
 int twoDigitField(std::string_view text);
 
 // Finds the date of the message whose header line starts line and judges it against window:
-// > 0 new, < 0 old, 0 no date found. A found date is stored in date.
+// > 0 new, < 0 old, 0 no date found. A found date is stored in date. (layoutCode is an int so
+// that a table of cases may hold any code.)
 int findMessageDate(std::string_view line, int layoutCode, const AgeWindow& window,
                     MessageDate& date);
 
@@ -50,7 +51,7 @@ struct LogSummary {
 
 // Counts the log from the first header on, where openLog left the reader; the layout code,
 // or -1 on a read failure.
-int scanLog(LogReader& reader, int layoutCode, const AgeWindow& window, LogSummary& summary);
+int scanLog(LogReader& reader, Layout layoutCode, const AgeWindow& window, LogSummary& summary);
 
 // Appends value right-aligned in width places filled with fill (a value of 0 or less: width
 // fill characters), then trailing unless it is 0.

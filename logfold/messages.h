@@ -5,6 +5,15 @@
 
 #include <string_view>
 
+// The exit statuses of a run. Inside the run flow a failure is -1 (reportError returns it for
+// the caller to pass on); runLogfold turns the flow's result into one of these.
+inline constexpr int kStatusSuccess = 0;
+// A failure, with or without an error text; also the version line of a run without arguments.
+inline constexpr int kStatusFailed = 255;
+// A run asked for something it cannot do (--dry-run with -W), refused before any file is
+// opened: the status of a refused long option.
+inline constexpr int kStatusRefusedChoice = 2;
+
 // Error codes of a run; each has one fixed text.
 enum ErrorCode : int {
   kOptionError = 0,          // "option err"

@@ -51,13 +51,13 @@ void reportCutBackFailure(const std::string& archivePath, int systemError) {
   reportFileProblem(archivePath, reason);
 }
 
-int guardLog(platform::GuardedFile& log, const std::string& path) {
+bool guardLog(platform::GuardedFile& log, const std::string& path) {
   platform::GuardOptions options;
   options.use = platform::GuardUse::Replace;
   options.watchWriters = true;
   platform::GuardError error = platform::guardFile(log, path, options);
   if (error == platform::GuardError::none)
-    return 0;
+    return true;
   // A log that cannot be opened is said in the system's words, as for a summary run.
   if (error == platform::GuardError::missing)
     platform::reportSystemFailure(kProgramName, path, ENOENT);
@@ -65,40 +65,42 @@ int guardLog(platform::GuardedFile& log, const std::string& path) {
     platform::reportSystemFailure(kProgramName, path, log.systemError);
   else
     reportGuardFailure(error, path, log.systemError);
-  return logCannotBeOpened(error) ? reportError(kNoFileError) : -1;
+  if (logCannotBeOpened(error))
+    reportError(kNoFileError);
+  return false;
 }
 
-int refuseArchiveThatIsTheLog(const std::string& archivePath, const platform::GuardedFile& log) {
+bool refuseArchiveThatIsTheLog(const std::string& archivePath, const platform::GuardedFile& log) {
   if (!platform::namesGuardedFile(archivePath, log))
-    return 0;
+    return true;
   reportFileProblem(archivePath, kArchiveIsTheLog);
-  return -1;
+  return false;
 }
 
-int guardArchive(platform::GuardedFile& archive, const std::string& path,
-                 const platform::GuardedFile& log) {
-  if (refuseArchiveThatIsTheLog(path, log) < 0)
-    return -1;
+bool guardArchive(platform::GuardedFile& archive, const std::string& path,
+                  const platform::GuardedFile& log) {
+  if (!refuseArchiveThatIsTheLog(path, log))
+    return false;
   platform::GuardOptions options;
   options.use = platform::GuardUse::Append;
   platform::GuardError error = platform::guardFile(archive, path, options);
   if (error != platform::GuardError::none) {
     reportGuardFailure(error, path, archive.systemError);
-    return -1;
+    return false;
   }
   // The name may have been pointed at the log since the first test.
   if (platform::sameFile(archive, log)) {
     platform::releaseGuard(archive);
     reportFileProblem(path, kArchiveIsTheLog);
-    return -1;
+    return false;
   }
-  return 0;
+  return true;
 }
 
-int checkLogUnchanged(platform::GuardedFile& log) {
+bool checkLogUnchanged(platform::GuardedFile& log) {
   platform::GuardError error = platform::checkUnchanged(log);
   if (error == platform::GuardError::none)
-    return 0;
+    return true;
   reportGuardFailure(error, log.path, log.systemError);
-  return -1;
+  return false;
 }

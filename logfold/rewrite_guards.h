@@ -22,19 +22,19 @@ void reportWorkFileFailure(const std::string& target, int systemError);
 // The text appended to the archive could not be taken off again after a failure.
 void reportCutBackFailure(const std::string& archivePath, int systemError);
 
-// Guards a log that the run will rewrite or delete, until the run ends. 0, or -1 after
-// reporting: "non file err" as well when the log is missing, unreadable or no regular file.
-int guardLog(platform::GuardedFile& log, const std::string& path);
+// Guards a log that the run will rewrite or delete, until the run ends. False after reporting:
+// "non file err" as well when the log is missing, unreadable or no regular file.
+bool guardLog(platform::GuardedFile& log, const std::string& path);
 
 // Refuses an archive that is the log itself (through links and spellings too), before anything
-// is written: -1 after reporting, else 0.
-int refuseArchiveThatIsTheLog(const std::string& archivePath, const platform::GuardedFile& log);
+// is written: false after reporting.
+bool refuseArchiveThatIsTheLog(const std::string& archivePath, const platform::GuardedFile& log);
 
-// Guards the archive for appending (created when missing). 0, or -1 after reporting the reason
+// Guards the archive for appending (created when missing). False after reporting the reason
 // (a busy archive, one that is no regular file or is the log).
-int guardArchive(platform::GuardedFile& archive, const std::string& path,
-                 const platform::GuardedFile& log);
+bool guardArchive(platform::GuardedFile& archive, const std::string& path,
+                  const platform::GuardedFile& log);
 
-// Checks that the log is still what the run read and that no capture writes it: 0, or -1 after
+// Checks that the log is still what the run read and that no capture writes it: false after
 // reporting.
-int checkLogUnchanged(platform::GuardedFile& log);
+bool checkLogUnchanged(platform::GuardedFile& log);

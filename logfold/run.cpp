@@ -38,11 +38,11 @@ int thresholdsFromArguments(const std::vector<std::string>& args, ThresholdSet& 
 // run ends, and an archive that is the log itself is refused before anything is read or
 // written. A dry run guards the log in the same way, so that it refuses what the real run
 // would refuse; the guard writes nothing and ends with the run.
-int openLogForAging(AgingContext& run, LogReader& reader) {
-  if (guardLog(run.log, run.logPath) < 0)
-    return -1;
-  if (!run.thresholds.drop && refuseArchiveThatIsTheLog(run.archivePath, run.log) < 0)
-    return -1;
+Layout openLogForAging(AgingContext& run, LogReader& reader) {
+  if (!guardLog(run.log, run.logPath))
+    return kNoLayout;
+  if (!run.thresholds.drop && !refuseArchiveThatIsTheLog(run.archivePath, run.log))
+    return kNoLayout;
   return openGuardedLog(run.log, reader);
 }
 
@@ -76,9 +76,9 @@ void reportAging(const AgingContext& run, const AgingPlan& plan, bool done) {
 }
 
 // Flag B: plan, then carry the plan out or describe it.
-int keepLogNewestFirst(LogReader& reader, AgingContext& run, int layout) {
+int keepLogNewestFirst(LogReader& reader, AgingContext& run, Layout layout) {
   AgingPlan plan;
-  if (planNewestFirst(reader, run, layout, plan) < 0) {
+  if (!planNewestFirst(reader, run, layout, plan)) {
     closeLog(reader);
     return -1;
   }
@@ -89,19 +89,21 @@ int keepLogNewestFirst(LogReader& reader, AgingContext& run, int layout) {
     reportAging(run, plan, false);
     return 0;
   }
-  int kept = keepNewestFirst(reader, run, plan, layout);
+  const bool kept = keepNewestFirst(reader, run, plan, layout);
   closeLog(reader);
-  if (kept == 0 && run.choices.verbose)
+  if (!kept)
+    return -1;
+  if (run.choices.verbose)
     reportAging(run, plan, true);
-  return kept;
+  return 0;
 }
 
 // A dry run after the scan: plan and describe the plan.
-int describeAging(LogReader& reader, AgingContext& run, const LogSummary& summary, int layout) {
+int describeAging(LogReader& reader, AgingContext& run, const LogSummary& summary, Layout layout) {
   AgingPlan plan;
-  int planned = planAging(reader, run, summary, layout, plan);
+  const bool planned = planAging(reader, run, summary, layout, plan);
   closeLog(reader);
-  if (planned < 0)
+  if (!planned)
     return reportError(kLogfoldoutError);
   if (planTouchesArchive(run, plan, summary.size) && checkArchiveForDryRun(run) < 0)
     return reportError(kLogfoldoutError);
@@ -111,7 +113,7 @@ int describeAging(LogReader& reader, AgingContext& run, const LogSummary& summar
 
 // A normal aging run after the scan: nothing to do, or the move and the rewrite, which find
 // the plan that a dry run would describe.
-int ageScannedLog(LogReader& reader, AgingContext& run, const LogSummary& summary, int layout) {
+int ageScannedLog(LogReader& reader, AgingContext& run, const LogSummary& summary, Layout layout) {
   if (run.choices.dryRun)
     return describeAging(reader, run, summary, layout);
   AgingPlan plan;
@@ -123,18 +125,19 @@ int ageScannedLog(LogReader& reader, AgingContext& run, const LogSummary& summar
       reportAging(run, plan, true);
     return 0;
   }
-  int aged = ageLog(reader, run, summary, layout, plan);
-  if (aged == 0 && run.choices.verbose)
+  if (!ageLog(reader, run, summary, layout, plan))
+    return -1;
+  if (run.choices.verbose)
     reportAging(run, plan, true);
-  return aged;
+  return 0;
 }
 
 // Summary, aging or newest-first keeping of the log of argument 1.
 int workOnLog(const std::vector<std::string>& args, AgingContext& run) {
   run.window = setAgeWindow(platform::today(), run.thresholds.ageDays);
   LogReader reader;
-  int layout = args.size() > 2 ? openLogForAging(run, reader) : openLog(run.logPath, reader);
-  if (layout < 0)
+  Layout layout = args.size() > 2 ? openLogForAging(run, reader) : openLog(run.logPath, reader);
+  if (layout == kNoLayout)
     return -1;
   if (run.thresholds.newestFirst && args.size() > 2)
     return keepLogNewestFirst(reader, run, layout);
@@ -154,25 +157,23 @@ int workOnLog(const std::vector<std::string>& args, AgingContext& run) {
 // -W, -WD, -R and -RD.
 int workOnConfiguration(const std::vector<std::string>& args, const LogPathParts& paths, int value,
                         const RunChoices& choices) {
-  if (value % 2 == 0 && !paths.namesDirectory) {
+  if (isDirectoryEntrySwitch(value) && !paths.namesDirectory) {
     platform::reportFailure("logfold", args[1],
                             "names no directory, so it has no directory entry (give the log "
                             "with its directory: FORUM/MES01.LOG)");
     return reportError(kConfigOpenFileError);
   }
-  const bool writing = value <= 1;
-  if (writing && choices.dryRun) {
+  if (isWritingSwitch(value) && choices.dryRun) {
     platform::reportFailure("logfold", "--dry-run",
                             "only an aging run or -S can be tried; -W and -WD were not run");
-    return kRefusedChoice;
+    return kStatusRefusedChoice;
   }
   std::span<const std::string> values(args.begin() + 3, args.end());
   return configEntry(configLocation(args[0]), paths, value, values);
 }
 
-}  // namespace
-
-int runLogfold(const std::vector<std::string>& args, const RunChoices& choices) {
+// The run flow: 0, -1 after a failure, or kStatusRefusedChoice.
+int runFlow(const std::vector<std::string>& args, const RunChoices& choices) {
   if (args.size() < 2) {
     printText("version 0.40");
     return -1;
@@ -190,10 +191,10 @@ int runLogfold(const std::vector<std::string>& args, const RunChoices& choices) 
     if (value == kSortSwitch)
       return sortLog(args[1], choices);
     // A listing that listed nothing ends with 0 as well; one that could not be written fails.
-    if (value >= 4)
+    if (isListingSwitch(value))
       return listDirectory(args[1], value) == kListingUnwritten ? -1 : 0;
     LogPathParts paths = splitLogPath(args[1]);
-    if (value >= 0)
+    if (value != kNoSwitch)
       return workOnConfiguration(args, paths, value, choices);
     run.archivePath = args[2];
     int filled = args.size() == 3
@@ -203,4 +204,11 @@ int runLogfold(const std::vector<std::string>& args, const RunChoices& choices) 
       return -1;
   }
   return workOnLog(args, run);
+}
+
+}  // namespace
+
+int runLogfold(const std::vector<std::string>& args, const RunChoices& choices) {
+  const int result = runFlow(args, choices);
+  return result < 0 ? kStatusFailed : result;
 }

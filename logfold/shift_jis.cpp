@@ -1,6 +1,8 @@
 // Walking Shift-JIS text a character at a time.
 #include "logfold/shift_jis.h"
 
+#include "platform/ascii.h"
+
 bool isLeadByte(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
@@ -14,10 +16,6 @@ std::size_t characterLength(std::string_view text, std::size_t at) {
       isTrailByte(static_cast<unsigned char>(text[at + 1])))
     return 2;
   return 1;
-}
-
-unsigned char upperAscii(unsigned char byte) {
-  return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
 }
 
 std::size_t findSingleByte(std::string_view text, char wanted, std::size_t from) {
@@ -34,7 +32,7 @@ std::string upperCaseSingleBytes(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     std::size_t length = characterLength(text, at);
     if (length == 1)
-      upper += static_cast<char>(upperAscii(static_cast<unsigned char>(text[at])));
+      upper += platform::upperAscii(text[at]);
     else
       upper.append(text.substr(at, length));
     at += length;

@@ -18,9 +18,6 @@ bool isTrailByte(unsigned char byte);
 // stands alone).
 std::size_t characterLength(std::string_view text, std::size_t at);
 
-// The ASCII capital of a single-byte character; any other byte as it is.
-unsigned char upperAscii(unsigned char byte);
-
 // The offset of the first single-byte character wanted at or after from, which must start a
 // character; npos when there is none.
 std::size_t findSingleByte(std::string_view text, char wanted, std::size_t from = 0);

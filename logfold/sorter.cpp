@@ -180,8 +180,8 @@ void closeBlock(std::vector<IndexEntry>& entries, bool& blockOpen, std::int64_t 
 // of the layout. A block ends at the next header line, at a marker line or at the end of the
 // log; the lines after a marker line and before the next header belong to no block. 0, or -1
 // after a read failure or on a number too large to order (said on standard error).
-int indexLog(LogReader& reader, const std::string& logPath, int layoutCode, const LogEnding& ending,
-             LogIndex& index) {
+int indexLog(LogReader& reader, const std::string& logPath, Layout layoutCode,
+             const LogEnding& ending, LogIndex& index) {
   const MarkerList markers = rewriteMarkerList(layoutCode);
   bool blockOpen = false;
   std::uint32_t highest = 0;
@@ -358,11 +358,11 @@ int sortLog(const std::string& logPath, const RunChoices& choices) {
   // The log is guarded before its first read and until it is replaced; a dry run guards it in
   // the same way, to refuse what the real run would refuse, and writes nothing.
   platform::GuardedFile log;
-  if (guardLog(log, logPath) < 0)
+  if (!guardLog(log, logPath))
     return -1;
   LogReader reader;
-  const int layoutCode = openGuardedLog(log, reader);
-  if (layoutCode < 0)
+  const Layout layoutCode = openGuardedLog(log, reader);
+  if (layoutCode == kNoLayout)
     return -1;
   LogEnding ending;
   LogIndex index;

@@ -5,20 +5,13 @@
 #include <limits>
 
 #include "logfold/shift_jis.h"
+#include "platform/ascii.h"
 #include "platform/paths.h"
 
 namespace {
 
-int upper(int c) {
-  return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
-}
-
 int charAt(std::string_view text, std::size_t i) {
   return i < text.size() ? static_cast<unsigned char>(text[i]) : -1;
-}
-
-bool isDigitChar(int c) {
-  return c >= '0' && c <= '9';
 }
 
 constexpr std::int64_t kLargest32 = std::numeric_limits<std::int32_t>::max();
@@ -40,8 +33,8 @@ struct ParsedNumber {
 ParsedNumber readScaledNumber(std::string_view text, std::size_t& i) {
   ParsedNumber n;
   for (;; ++i) {
-    int c = upper(charAt(text, i));
-    if (isDigitChar(c)) {
+    int c = platform::upperAscii(charAt(text, i));
+    if (platform::isDigit(c)) {
       n.value = timesTenPlus(n.value, c - '0');
       n.scale = n.scale == 0 ? 0 : timesTenPlus(n.scale, 0);
     } else if (c == 'K') {
@@ -105,18 +98,18 @@ int parseSwitch(std::string_view text) {
   if (!platform::beginsSwitch(static_cast<char>(charAt(text, 0))))
     return kNoSwitch;
   int value = 0;
-  switch (upper(charAt(text, 1))) {
+  switch (platform::upperAscii(charAt(text, 1))) {
     case 'W':
-      value = 1;
+      value = kWriteSwitch;
       break;
     case 'R':
-      value = 3;
+      value = kReadSwitch;
       break;
     case 'L':
-      value = 5;
+      value = kListSwitch;
       break;
     case 'S':
-      value = 32;
+      value = kSortSwitch;
       break;
     default:
       return kUnknownSwitch;
@@ -124,48 +117,79 @@ int parseSwitch(std::string_view text) {
   // The modifiers are single-byte letters: a double-byte character (whose trail byte may
   // look like "D" or "s") changes nothing.
   for (std::size_t i = 2; i < text.size(); i += characterLength(text, i)) {
-    int c = characterLength(text, i) == 1 ? upper(charAt(text, i)) : 0;
+    int c = characterLength(text, i) == 1 ? platform::upperAscii(charAt(text, i)) : 0;
     if (c == 'D')
-      value ^= 1;
-    else if (c == 'S' && (value & 4) != 0)
-      value |= 8;
-    else if (c == 'G' && (value & 4) != 0)
-      value |= 16;
+      value ^= kNameBit;
+    else if (c == 'S' && (value & kListBit) != 0)
+      value |= kSortedBit;
+    else if (c == 'G' && (value & kListBit) != 0)
+      value |= kStemsBit;
   }
   return value;
 }
+
+namespace {
+
+// What an item begins with, once its leading spaces are passed over.
+enum class ItemStart {
+  Number,       // a number follows: kind tells which threshold it is
+  Flag,         // D or B, already set
+  NoItem,       // the text is no item
+  StyleBroken,  // a bare number in a prefixed list, or a prefixed one in a bare list
+};
+
+// Sets the list's style to style, unless it already holds the other one.
+bool keepStyle(ItemStyle& style, ItemStyle itemStyle) {
+  const ItemStyle other = itemStyle == ItemStyle::Bare ? ItemStyle::Prefixed : ItemStyle::Bare;
+  if (style == other) {
+    style = ItemStyle::Error;
+    return false;
+  }
+  style = itemStyle;
+  return true;
+}
+
+// The start of the item at i: a bare number (its kind given by its position), a letter S, C,
+// T or N with digits behind it, or a flag D or B (set in thresholds; not at position 1). i is
+// moved past a letter.
+ItemStart readItemStart(std::string_view text, std::size_t& i, int position, ItemStyle& style,
+                        ThresholdSet& thresholds, int& kind) {
+  if (platform::isDigit(charAt(text, i))) {
+    kind = kindOfPosition(position);
+    return keepStyle(style, ItemStyle::Bare) ? ItemStart::Number : ItemStart::StyleBroken;
+  }
+  const int letter = platform::upperAscii(charAt(text, i));
+  ++i;
+  if (letter == 'D' || letter == 'B') {
+    if (position == 1)
+      return ItemStart::NoItem;
+    (letter == 'D' ? thresholds.drop : thresholds.newestFirst) = true;
+    return ItemStart::Flag;
+  }
+  if (letter != 'S' && letter != 'C' && letter != 'T' && letter != 'N')
+    return ItemStart::NoItem;
+  if (!platform::isDigit(charAt(text, i)))
+    return ItemStart::NoItem;
+  kind = letter;
+  return keepStyle(style, ItemStyle::Prefixed) ? ItemStart::Number : ItemStart::StyleBroken;
+}
+
+}  // namespace
 
 std::int64_t parseThresholdItem(std::string_view text, std::size_t start, int position,
                                 ItemStyle& style, ThresholdSet& thresholds) {
   std::size_t i = start;
   while (charAt(text, i) == ' ') ++i;
   int kind = 0;
-  if (isDigitChar(charAt(text, i))) {
-    if (style == ItemStyle::Prefixed) {
-      style = ItemStyle::Error;
+  switch (readItemStart(text, i, position, style, thresholds, kind)) {
+    case ItemStart::NoItem:
+      return 0;
+    case ItemStart::StyleBroken:
       return -1;
-    }
-    style = ItemStyle::Bare;
-    kind = kindOfPosition(position);
-  } else {
-    int letter = upper(charAt(text, i));
-    ++i;
-    if (letter == 'D' || letter == 'B') {
-      if (position == 1)
-        return 0;
-      (letter == 'D' ? thresholds.drop : thresholds.newestFirst) = true;
+    case ItemStart::Flag:
       return static_cast<std::int64_t>(i);
-    }
-    if (letter != 'S' && letter != 'C' && letter != 'T' && letter != 'N')
-      return 0;
-    if (!isDigitChar(charAt(text, i)))
-      return 0;
-    if (style == ItemStyle::Bare) {
-      style = ItemStyle::Error;
-      return -1;
-    }
-    style = ItemStyle::Prefixed;
-    kind = letter;
+    case ItemStart::Number:
+      break;
   }
   ParsedNumber number = readScaledNumber(text, i);
   while (charAt(text, i) == ' ' || charAt(text, i) == ',') ++i;

@@ -19,10 +19,35 @@ struct ThresholdSet {
 // How the items of one list are written: all with a letter, or all bare.
 enum class ItemStyle { Undecided, Prefixed, Bare, Error };
 
-// Switch values.
-inline constexpr int kNoSwitch = -1;
-inline constexpr int kUnknownSwitch = -2;
+// Switch values. The letter gives the value (-W 1, -R 3, -L 5, -S 32); a D toggles the name bit
+// and, after L, S sets the sorted bit and G the stems bit. So -WD is 0, -RD 2, -LD 4, -LGS 29.
+inline constexpr int kNoSwitch = -1;       // the argument is no switch: an archive
+inline constexpr int kUnknownSwitch = -2;  // "-" and a letter none of W, R, L, S
+inline constexpr int kWriteSwitch = 1;
+inline constexpr int kReadSwitch = 3;
+inline constexpr int kListSwitch = 5;
 inline constexpr int kSortSwitch = 32;
+
+// The bits of a switch value.
+inline constexpr int kNameBit =
+    1;  // clear (D): -WD, -RD: the directory's entry; -LD: subdirectories
+inline constexpr int kReadBit = 2;    // -R, -RD: print the entry instead of writing it
+inline constexpr int kListBit = 4;    // -L and its modifiers
+inline constexpr int kSortedBit = 8;  // -L...S: the listing sorted
+inline constexpr int kStemsBit = 16;  // -L...G: the stems of the *.LOG files
+
+// A switch of the listing: any value from 4 up but -S (so -SD, 33, lists as -L does).
+constexpr bool isListingSwitch(int value) {
+  return value >= kListBit && value != kSortSwitch;
+}
+// Of the configuration switches (-W, -WD, -R, -RD, values 0 to 3): the entry of the log's
+// directory (D), and the writing ones (W).
+constexpr bool isDirectoryEntrySwitch(int value) {
+  return (value & kNameBit) == 0;
+}
+constexpr bool isWritingSwitch(int value) {
+  return (value & kReadBit) == 0;
+}
 
 // The value of a switch argument: -1 when it does not begin with "-" (on Windows "-" or "/"),
 // -2 when its letter is none of W, R, L, S; else the value built from the letter and its

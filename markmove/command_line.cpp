@@ -1,17 +1,17 @@
 // Reading the switch of markmove.
 #include "markmove/command_line.h"
 
+#include "platform/ascii.h"
+
 namespace markmove {
 
 Mode parseMode(const std::string& switchText) {
   if (switchText.size() < 2)
     return Mode::Unknown;
-  switch (switchText[1]) {
+  switch (platform::upperAscii(switchText[1])) {
     case 'M':
-    case 'm':
       return Mode::HeaderList;
     case 'R':
-    case 'r':
       return Mode::ColumnZero;
     default:
       return Mode::Unknown;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
+
 namespace markmove {
 
 namespace {
@@ -25,7 +27,7 @@ bool hasNonZeroNumber(std::string_view line, std::size_t column) {
   while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
   if (at < line.size() && (line[at] == '+' || line[at] == '-'))
     ++at;
-  for (; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at) {
+  for (; at < line.size() && platform::isDigit(line[at]); ++at) {
     if (line[at] != '0')
       return true;
   }
@@ -42,7 +44,7 @@ std::size_t markColumnOf(std::string_view line, const TargetLayout& layout) {
     return layout.markColumn;
   std::size_t at = layout.numberColumn;
   while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-  while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
+  while (at < line.size() && platform::isDigit(line[at])) ++at;
   return std::max(layout.markColumn, at);
 }
 

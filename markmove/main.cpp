@@ -77,21 +77,22 @@ bool guardOutput(int argc, char** argv, OutputList& output) {
   return true;
 }
 
-// Reads the mark table, and how many target lines the source data names; returns 0, or the
-// exit status after reporting the failure.
+// Reads the mark table, and how many target lines the source data names; returns kStatusSuccess, or
+// the exit status after reporting the failure.
 int buildTable(char** argv, Inputs& inputs, std::vector<MarkEntry>& table,
                std::uint64_t& targetLinesNeeded) {
-  TextFile sourceList(inputs.sourceList);
-  TextFile sourceData(inputs.sourceData);
+  platform::TextLineReader sourceList(inputs.sourceList, kReadBlock);
+  platform::TextLineReader sourceDataLines(inputs.sourceData, kReadBlock);
+  LineBytes sourceData(sourceDataLines);
   TableResult result =
-      readMarkTable([&sourceList](std::string& line) { return sourceList.nextLine(line); },
-                    [&sourceData] { return sourceData.nextByte(); }, table);
+      readMarkTable([&sourceList](std::string& line) { return sourceList.next(line); },
+                    [&sourceData] { return sourceData.next(); }, table);
   if (sourceList.failed()) {
     reportCannotRead(argv[2], sourceList.systemError);
     return kStatusFileFailed;
   }
-  if (sourceData.failed()) {
-    reportCannotRead(argv[3], sourceData.systemError);
+  if (sourceDataLines.failed()) {
+    reportCannotRead(argv[3], sourceDataLines.systemError);
     return kStatusFileFailed;
   }
   if (result.status != TableStatus::Complete) {
@@ -101,18 +102,18 @@ int buildTable(char** argv, Inputs& inputs, std::vector<MarkEntry>& table,
   }
   sortMarkTable(table);
   targetLinesNeeded = result.targetLinesNeeded;
-  return 0;
+  return kStatusSuccess;
 }
 
 // Makes sure that the target list has every line the source data names (a data file made for
 // a longer version of the list, before the log was aged, names lines beyond its end), before
-// anything is written; the target list is then read again from its start. Returns 0, or the
-// exit status after reporting.
+// anything is written; the target list is then read again from its start. Returns kStatusSuccess,
+// or the exit status after reporting.
 int checkTargetHasNamedLines(char** argv, Inputs& inputs, std::uint64_t targetLinesNeeded) {
   if (targetLinesNeeded == 0)
-    return 0;
-  TextFile target(inputs.targetList);
-  bool fits = hasLinesAfterFirst([&target](std::string& line) { return target.nextLine(line); },
+    return kStatusSuccess;
+  platform::TextLineReader target(inputs.targetList, kReadBlock);
+  bool fits = hasLinesAfterFirst([&target](std::string& line) { return target.next(line); },
                                  targetLinesNeeded);
   if (target.failed()) {
     reportCannotRead(argv[4], target.systemError);
@@ -126,21 +127,23 @@ int checkTargetHasNamedLines(char** argv, Inputs& inputs, std::uint64_t targetLi
     reportListDoesNotFit(argv[3], argv[4]);
     return kStatusSourceMismatch;
   }
-  return 0;
+  return kStatusSuccess;
 }
 
-// Gives the complete output list its name; returns 0, or the exit status after reporting.
+// Gives the complete output list its name; returns kStatusSuccess, or the exit status after
+// reporting.
 int commitMarkedList(OutputList& output) {
   if (output.toStandardOutput)
-    return 0;
+    return kStatusSuccess;
   platform::GuardError error = commitOutput(output);
   if (error == platform::GuardError::none)
-    return 0;
+    return kStatusSuccess;
   reportFile(error, output.path, output.work.systemError);
   return kStatusFileFailed;
 }
 
-// Writes the marked target list; returns 0, or the exit status after reporting the failure.
+// Writes the marked target list; returns kStatusSuccess, or the exit status after reporting the
+// failure.
 int writeMarkedList(char** argv, Inputs& inputs, OutputList& output,
                     const std::vector<MarkEntry>& table, const TargetLayout& layout) {
   std::string outputName = output.toStandardOutput ? "standard output" : output.path;
@@ -155,9 +158,9 @@ int writeMarkedList(char** argv, Inputs& inputs, OutputList& output,
       return kStatusFileFailed;
     }
   }
-  TextFile target(inputs.targetList);
+  platform::TextLineReader target(inputs.targetList, kReadBlock);
   bool written =
-      markList([&target](std::string& line) { return target.nextLine(line); },
+      markList([&target](std::string& line) { return target.next(line); },
                [&output](std::string_view line) { return writeLine(output, line); }, table, layout);
   if (target.failed()) {
     abandonOutput(output);
@@ -207,9 +210,10 @@ int main(int argc, char** argv) {
     return kStatusFileFailed;
   std::vector<MarkEntry> table;
   std::uint64_t targetLinesNeeded = 0;
-  if (int status = buildTable(argv, inputs, table, targetLinesNeeded); status != 0)
+  if (int status = buildTable(argv, inputs, table, targetLinesNeeded); status != kStatusSuccess)
     return status;
-  if (int status = checkTargetHasNamedLines(argv, inputs, targetLinesNeeded); status != 0)
+  if (int status = checkTargetHasNamedLines(argv, inputs, targetLinesNeeded);
+      status != kStatusSuccess)
     return status;
   inputs.sourceList.close();
   inputs.sourceData.close();

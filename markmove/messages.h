@@ -9,6 +9,9 @@
 
 namespace markmove {
 
+// The exit statuses (the long options answer with platform/long_options.h's statuses).
+// The marked list is complete.
+inline constexpr int kStatusSuccess = 0;
 // A file cannot be opened, read or written.
 inline constexpr int kStatusFileFailed = 1;
 // Too few arguments, a switch other than -M or -R, or an unknown long option.

@@ -3,6 +3,8 @@
 
 #include <limits>
 
+#include "platform/ascii.h"
+
 namespace markmove {
 
 namespace {
@@ -33,7 +35,7 @@ bool parseIndex(const std::string& word, std::uint64_t& index) {
   if (word.empty())
     return false;
   for (char c : word) {
-    if (c < '0' || c > '9')
+    if (!platform::isDigit(c))
       return false;
     std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
     index = index >= kIndexCeiling ? kIndexCeiling : index * 10 + digit;

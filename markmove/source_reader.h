@@ -2,14 +2,14 @@
 // and the records of the source data, four words separated by white space.
 #pragma once
 
-#include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/buffered_io.h"
-#include "platform/file.h"
+#include "platform/text_lines.h"
 
 namespace markmove {
 
@@ -18,37 +18,31 @@ using NextLine = std::function<bool(std::string& line)>;
 // Gives the next byte of a file, or -1 at its end.
 using NextByte = std::function<int()>;
 
-// A file read in blocks, as text mode reads it: reading stops at a 0x1A byte, and a line
-// that ends in CR LF reads with LF alone (a CR elsewhere stays).
-struct TextFile {
-  explicit TextFile(platform::File& input, std::size_t capacity = 256 << 10)
-      : text(input, capacity) {}
-  // The next line with its LF, if it has one, whatever its length; false when none is left.
-  bool nextLine(std::string& line) {
-    std::uint64_t rawBytes = 0;
-    bool failedBefore = text.failed();
-    bool got = text.getLine(line, rawBytes);
-    noteFailure(failedBefore);
-    return got;
-  }
-  // The next byte of the file (a CR LF stays two bytes), or -1 at the end.
-  int nextByte() {
-    bool failedBefore = text.failed();
-    int byte = text.getRaw();
-    noteFailure(failedBefore);
-    return byte;
-  }
-  bool failed() const { return text.failed(); }
+// The block in which markmove reads each of its files (platform::TextLineReader: a line that
+// ends in CR LF reads with LF alone, a CR elsewhere stays, reading stops at a 0x1A byte).
+inline constexpr std::size_t kReadBlock = 256 << 10;
 
-  platform::TextReader text;
-  int systemError = 0;  // the system's reason for the failed read
+// The bytes of a file's text-mode lines one at a time, for the words of the source data: a CR
+// LF reads as LF, which separates words as the pair would.
+class LineBytes {
+ public:
+  explicit LineBytes(platform::TextLineReader& lines) : lines_(lines) {}
+  // The next byte, or -1 at the end of the text (or after a failed read).
+  int next() {
+    if (at_ == line_.size()) {
+      at_ = 0;
+      if (!lines_.nextView(line_)) {
+        line_ = {};
+        return -1;
+      }
+    }
+    return static_cast<unsigned char>(line_[at_++]);
+  }
 
  private:
-  // errno is taken right after the read that failed: nothing calls the system in between.
-  void noteFailure(bool failedBefore) {
-    if (!failedBefore && text.failed())
-      systemError = errno;
-  }
+  platform::TextLineReader& lines_;
+  std::string_view line_;  // the line in hand, a view that holds until the next line is read
+  std::size_t at_ = 0;
 };
 
 // One record of the source data: a start offset, a second word (the end offset or the

@@ -1,22 +1,16 @@
 // Reading the switch of mescopy.
 #include "mescopy/command_line.h"
 
+#include "platform/ascii.h"
+
 namespace mescopy {
-
-namespace {
-
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-}  // namespace
 
 SwitchLetters parseSwitch(const std::string& text) {
   SwitchLetters letters;
   if (text.size() < 3)
     return letters;
-  char action = upper(text[1]);
-  char selection = upper(text[2]);
+  char action = platform::upperAscii(text[1]);
+  char selection = platform::upperAscii(text[2]);
   if (action != 'C' && action != 'D')
     return letters;
   letters.action = action == 'C' ? Action::Copy : Action::Delete;

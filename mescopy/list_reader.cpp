@@ -2,22 +2,19 @@
 #include "mescopy/list_reader.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <limits>
-#include <span>
+
+#include "platform/ascii.h"
 
 namespace mescopy {
 
 namespace {
 
+using platform::isDigit;
+
 constexpr std::size_t kMarkColumn = 8;
 // Numbers larger than any offset a file can have are held at this value instead of wrapping.
 constexpr std::uint64_t kNumberCeiling = std::numeric_limits<std::uint64_t>::max() / 16;
-
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 bool isBlank(char c) {
   return c == ' ' || c == '\t';
@@ -65,83 +62,7 @@ bool parseLeadingOffset(std::string_view line, TitleLine& parsed) {
   return true;
 }
 
-constexpr char kEndOfFileMark = 0x1A;
-
 }  // namespace
-
-ListReader::ListReader(platform::File& input, std::size_t capacity)
-    : file_(input), buffer_(std::max<std::size_t>(capacity, 16)) {}
-
-// Reads the next block; a 0x1A byte in it ends the text there.
-bool ListReader::refill() {
-  fill_ = position_ = 0;
-  if (atEnd_)
-    return false;
-  std::int64_t got =
-      file_.read(std::span(reinterpret_cast<unsigned char*>(buffer_.data()), buffer_.size()));
-  if (got <= 0) {
-    if (got < 0) {
-      // errno is taken right after the read that failed: nothing calls the system in between.
-      systemError = errno;
-      failed_ = true;
-    }
-    atEnd_ = true;
-    return false;
-  }
-  fill_ = static_cast<std::size_t>(got);
-  if (const void* mark = std::memchr(buffer_.data(), kEndOfFileMark, fill_)) {
-    fill_ = static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.data());
-    atEnd_ = true;
-  }
-  return fill_ > 0;
-}
-
-// The line from position_ through the LF at `lineFeed` of the buffer, CR LF read as LF: a view
-// of the buffer, or of the joined string when the line began in a block before.
-std::string_view ListReader::takeLineEndingAt(std::size_t lineFeed) {
-  char* start = buffer_.data() + position_;
-  std::size_t length = lineFeed + 1 - position_;
-  position_ = lineFeed + 1;
-  if (joined_.empty()) {
-    if (length >= 2 && start[length - 2] == '\r') {
-      start[length - 2] = '\n';
-      --length;
-    }
-    return std::string_view(start, length);
-  }
-  joined_.append(start, length);
-  // The CR may have ended the block before.
-  if (joined_.size() >= 2 && joined_[joined_.size() - 2] == '\r') {
-    joined_.pop_back();
-    joined_.back() = '\n';
-  }
-  return joined_;
-}
-
-bool ListReader::nextView(std::string_view& line) {
-  joined_.clear();
-  while (position_ < fill_ || refill()) {
-    const char* start = buffer_.data() + position_;
-    const void* lineFeed = std::memchr(start, '\n', fill_ - position_);
-    if (lineFeed != nullptr) {
-      line = takeLineEndingAt(
-          static_cast<std::size_t>(static_cast<const char*>(lineFeed) - buffer_.data()));
-      return true;
-    }
-    // The line goes on in the next block (or ends with the file).
-    joined_.append(start, fill_ - position_);
-    position_ = fill_;
-  }
-  line = joined_;
-  return !joined_.empty();
-}
-
-bool ListReader::next(std::string& line) {
-  std::string_view view;
-  bool got = nextView(view);
-  line.assign(view);
-  return got;
-}
 
 TitleLine parseTitleLine(std::string_view line) {
   TitleLine parsed;

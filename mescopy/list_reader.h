@@ -7,41 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file.h"
+#include "platform/text_lines.h"
 
 namespace mescopy {
 
-// The lines of one list file in text mode: CR LF reads as LF (a CR elsewhere stays), and
-// reading stops at a 0x1A byte. Lines are found a block at a time, whatever their length: a
-// line that lies inside the block in hand is given as a view of the block itself (its CR LF
-// made LF in place), one that crosses blocks is joined in a string of the reader's own.
-class ListReader {
- public:
-  explicit ListReader(platform::File& input, std::size_t capacity = 1 << 20);
-  ListReader(const ListReader&) = delete;
-  ListReader& operator=(const ListReader&) = delete;
-
-  // The next line with its LF, if it has one, as a view that holds until the next call;
-  // false when the file is done or failed.
-  bool nextView(std::string_view& line);
-  // The same line, copied.
-  bool next(std::string& line);
-  bool failed() const { return failed_; }
-
-  int systemError = 0;  // the system's reason for the failed read
-
- private:
-  bool refill();
-  std::string_view takeLineEndingAt(std::size_t lineFeed);
-
-  platform::File& file_;
-  std::vector<char> buffer_;
-  std::size_t fill_ = 0;  // bytes of the buffer before the end of the file or a 0x1A byte
-  std::size_t position_ = 0;
-  bool atEnd_ = false;
-  bool failed_ = false;
-  std::string joined_;  // the line that crosses blocks
-};
+// The lines of one list file in text mode, a block at a time (the suite's one text-mode line
+// reader: CR LF reads as LF, reading stops at a 0x1A byte).
+using ListReader = platform::TextLineReader;
 
 // What a header-list line gives: the byte offset at its start and the byte in its mark column.
 struct TitleLine {

@@ -83,15 +83,15 @@ int checkOutputIsNoInput(OutputFile& output, char** argv, bool withData,
     reportAbout(Message::MesFileReplaced, argv[3]);
     return kStatusCantStart;
   }
-  return 0;
+  return kStatusSuccess;
 }
 
-// Guards and opens the New MES File; returns 0, or the exit status after reporting.
+// Guards and opens the New MES File; returns kStatusSuccess, or the exit status after reporting.
 int openOutput(OutputFile& output, Action action, int argc, char** argv, bool withData,
                const platform::File& mesFile) {
   if (argc < 5) {
     openStandardOutput(output);
-    return 0;
+    return kStatusSuccess;
   }
   std::string path = argv[4];
   bool isMesFile = platform::isSameFile(path, argv[3]);
@@ -101,13 +101,14 @@ int openOutput(OutputFile& output, Action action, int argc, char** argv, bool wi
   }
   if (GuardError error = guardOutput(output, action, path, isMesFile); error != GuardError::none)
     return refuseOutput(error, output);
-  if (int status = checkOutputIsNoInput(output, argv, withData, mesFile, isMesFile); status != 0)
+  if (int status = checkOutputIsNoInput(output, argv, withData, mesFile, isMesFile);
+      status != kStatusSuccess)
     return status;
   if (GuardError error = beginOutput(output); error != GuardError::none) {
     abandonOutput(output);
     return refuseOutput(error, output);
   }
-  return 0;
+  return kStatusSuccess;
 }
 
 // A read or write that failed during the run: the numbered text, and the file with the
@@ -165,8 +166,8 @@ struct Inputs {
 };
 
 // Makes sure that the offsets of the list fit the MES File as it is now, before anything is
-// written; returns 0, or the exit status after leaving the New MES File as it was and reporting.
-// The list that holds the offsets is named: the Data File for selections T and C.
+// written; returns kStatusSuccess, or the exit status after leaving the New MES File as it was and
+// reporting. The list that holds the offsets is named: the Data File for selections T and C.
 int checkListFitsMesFile(Inputs& inputs, OutputFile& output,
                          const std::vector<SelectionEntry>& table, const ListEnd& listEnd,
                          const std::string& listPath, const std::string& mesPath) {
@@ -184,11 +185,11 @@ int checkListFitsMesFile(Inputs& inputs, OutputFile& output,
     reportListDoesNotFit(listPath, mesPath);
     return kStatusCantStart;
   }
-  return 0;
+  return kStatusSuccess;
 }
 
-// Copies the selected messages, or all but them, and completes the New MES File; returns 0,
-// or the exit status after reporting.
+// Copies the selected messages, or all but them, and completes the New MES File; returns
+// kStatusSuccess, or the exit status after reporting.
 int writeOutput(Action action, Inputs& inputs, OutputFile& output,
                 const std::vector<SelectionEntry>& table, const std::string& mesPath) {
   MesReader reader(inputs.mes);
@@ -201,7 +202,7 @@ int writeOutput(Action action, Inputs& inputs, OutputFile& output,
   if (action == Action::Copy && output.writer->written() == 0) {
     // The marked ranges held nothing (offsets past the end of the MES File, say).
     dropUnusedOutput(output);
-    return 0;
+    return kStatusSuccess;
   }
   bool failedBefore = output.writer->failed();
   if (!flushOutput(output)) {
@@ -217,7 +218,7 @@ int writeOutput(Action action, Inputs& inputs, OutputFile& output,
   if (GuardError error = finishOutput(output); error != GuardError::none)
     return failOutput(
         output, {Message::CantWriteNewMesFile, outputName(output), output.systemError}, error);
-  return 0;
+  return kStatusSuccess;
 }
 
 // --help and --version are answered, and any other argument beginning with "--" refused,
@@ -251,7 +252,7 @@ int main(int argc, char** argv) {
 
   OutputFile output;
   if (int status = openOutput(output, letters.action, argc, argv, withData, inputs.mes);
-      status != 0)
+      status != kStatusSuccess)
     return status;
   if (withData && !openInput(inputs.data, argv[5], Message::CantOpenDataFile)) {
     abandonOutput(output);
@@ -265,11 +266,11 @@ int main(int argc, char** argv) {
     return failOutput(output, failure);
   if (int status = checkListFitsMesFile(inputs, output, table, listEnd,
                                         withData ? argv[5] : argv[2], argv[3]);
-      status != 0)
+      status != kStatusSuccess)
     return status;
   if (letters.action == Action::Copy && table.empty()) {
     dropUnusedOutput(output);
-    return 0;
+    return kStatusSuccess;
   }
   return writeOutput(letters.action, inputs, output, table, argv[3]);
 }

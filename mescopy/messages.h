@@ -26,6 +26,9 @@ enum class Message {
   CutBackFailed,       // an appended file could not be cut back after a failure
 };
 
+// The exit statuses (the long options answer with platform/long_options.h's statuses).
+// The New MES File is complete (or, for a copy of nothing, was not made).
+inline constexpr int kStatusSuccess = 0;
 // A file cannot be opened or is refused, the lists do not fit the MES File, the command line is
 // incomplete, or a switch letter is unknown: nothing was written.
 inline constexpr int kStatusCantStart = 3;

@@ -2,16 +2,13 @@
 // they read with it, never with the system's own matching. Names and patterns are walked a
 // character at a time by the path rules (double-byte Shift-JIS characters on Windows), so
 // that "*" and "?" never split a character and a trail byte is never case-folded.
+#include "platform/ascii.h"
 #include "platform/directory_search.h"
 #include "platform/paths.h"
 
 namespace platform {
 
 namespace {
-
-unsigned char foldAscii(unsigned char byte) {
-  return (byte >= 'a' && byte <= 'z') ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
-}
 
 // Whether the pattern's character at p equals the name's at n: single-byte characters with
 // ASCII case ignored, double-byte characters byte for byte.
@@ -21,8 +18,7 @@ bool sameCharacter(std::string_view pattern, std::size_t p, std::string_view nam
   if (length != characterLength(name, n, rules))
     return false;
   if (length == 1)
-    return foldAscii(static_cast<unsigned char>(pattern[p])) ==
-           foldAscii(static_cast<unsigned char>(name[n]));
+    return upperAscii(pattern[p]) == upperAscii(name[n]);
   return pattern.substr(p, length) == name.substr(n, length);
 }
 

@@ -1,4 +1,4 @@
-// Operations on names in the file system: exists, delete, rename, replace.
+// Operations on names in the file system: exists, size, delete, rename.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +19,6 @@ bool isSameFile(const std::string& first, const std::string& second);
 bool removeFile(const std::string& path);
 // Renames in one step; an existing file under `to` is replaced.
 bool renameFile(const std::string& from, const std::string& to);
-// Gives a complete, already synced work file the target's name in one step and syncs the
-// directory entry, so that after a crash the target is either the old or the new file.
-// True once the rename is done (a failed sync of the directory is not a failed replacement).
-bool replaceFile(const std::string& workFile, const std::string& target);
 // The directory part of a path as the system sees it: up to its last "/", or "." without one.
 std::string directoryOf(const std::string& path);
 

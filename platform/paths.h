@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/ascii.h"
+
 namespace platform {
 
 #if defined(_WIN32)
@@ -49,8 +51,7 @@ constexpr bool beginsSwitch(char byte) {
 constexpr bool hasDriveLetter(std::string_view path) {
   if (!kWindowsPaths || path.size() < 2 || path[1] != ':')
     return false;
-  char letter = path[0];
-  return (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+  return isAsciiLetter(path[0]);
 }
 
 // The position of the last byte in path[0, end) for which isSeparator holds, never the trail
@@ -122,8 +123,7 @@ constexpr bool beginsSwitch(char byte, PathRules rules) {
 constexpr bool hasDriveLetter(std::string_view path, PathRules rules) {
   if (rules != PathRules::windows || path.size() < 2 || path[1] != ':')
     return false;
-  char letter = path[0];
-  return (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+  return isAsciiLetter(path[0]);
 }
 
 // The position of the last single-byte character in path[0, end) for which isWanted holds,

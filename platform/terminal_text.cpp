@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "platform/ascii.h"
 #include "platform/terminal_route.h"
 
 namespace platform {
@@ -23,7 +24,7 @@ std::string foldedName(std::string_view name) {
   for (char c : name) {
     if (c == '-' || c == '_')
       continue;
-    folded.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    folded.push_back(upperAscii(c));
   }
   return folded;
 }

@@ -9,9 +9,14 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ascii.h"
+
 namespace threadix {
 
 namespace {
+
+using platform::isCapital;
+using platform::isDigit;
 
 constexpr std::size_t kHeadBytes = 40;
 constexpr std::size_t kReadBlock = 65536;
@@ -90,10 +95,6 @@ bool nextLine(LineSplitter& splitter, ListLine& line) {
   return true;
 }
 
-bool isDigit(int byte) {
-  return byte >= '0' && byte <= '9';
-}
-
 bool passesCommonTest(const ListLine& line, std::size_t minimumLength) {
   int column11 = line.at(11);
   return line.length >= minimumLength && (isDigit(column11) || column11 == '*');
@@ -105,7 +106,7 @@ std::optional<ListLayout> detectLayout(const ListLine& line) {
   if (isDigit(line.at(0)) && isDigit(line.at(7)))
     return line.at(19) == '/' ? ListLayout::Offset3 : ListLayout::Offset5;
   int column7 = line.at(7);
-  if (!isDigit(line.at(23)) || !(column7 == '*' || (column7 >= 'A' && column7 <= 'Z')))
+  if (!isDigit(line.at(23)) || !(column7 == '*' || isCapital(column7)))
     return std::nullopt;
   return isDigit(line.at(5)) ? ListLayout::Bare5 : ListLayout::Bare3;
 }
@@ -195,6 +196,57 @@ std::uint32_t readNumberField(std::span<const unsigned char> bytes) {
   return value;
 }
 
+namespace {
+
+// Reads lines up to the first that shows the list's layout (only lines that begin in the
+// first kDetectionBytes bytes are tried); line and lineNumber are then that line and its
+// number. The layout, or nothing when no line showed one or the read failed.
+std::optional<ListLayout> findLayout(LineSplitter& splitter, ListLine& line,
+                                     std::uint64_t& lineNumber) {
+  for (lineNumber = 0; nextLine(splitter, line); ++lineNumber) {
+    if (line.offset >= kDetectionBytes)
+      return std::nullopt;
+    if (std::optional<ListLayout> layout = detectLayout(line))
+      return layout;
+  }
+  return std::nullopt;
+}
+
+// The record of a header line of the layout.
+HeaderRecord recordOf(const ListLine& line, FieldColumns columns, std::uint64_t lineNumber) {
+  HeaderRecord record;
+  record.number = readNumberField(line.from(columns.number));
+  record.parent = readNumberField(line.from(columns.parent));
+  record.offset = line.offset;
+  record.lineIndex = lineIndexOf(lineNumber);
+  return record;
+}
+
+// Collects the records of the header lines from line (the one that showed the layout, number
+// lineNumber) to the end of the list.
+BuildResult collectRecords(LineSplitter& splitter, ListLine& line, std::uint64_t lineNumber,
+                           ListLayout layout, Collector& collector) {
+  const FieldColumns columns = fieldColumns(layout);
+  do {
+    if (hasWideOffset(layout, line))
+      return {BuildStatus::OffsetTooWide, layout};
+    if (passesCommonTest(line, kCollectionLength)) {
+      if (lineNumber > kLineIndexLimit)
+        return {BuildStatus::TooLong, layout};
+      if (!append(collector, recordOf(line, columns, lineNumber)))
+        return {BuildStatus::SpillFailed, layout, collector.table.systemError};
+    }
+    ++lineNumber;
+  } while (nextLine(splitter, line));
+  if (splitter.failed)
+    return {BuildStatus::ReadFailed, layout, splitter.systemError};
+  if (!writeBlock(collector))
+    return {BuildStatus::SpillFailed, layout, collector.table.systemError};
+  return {BuildStatus::Built, layout};
+}
+
+}  // namespace
+
 BuildResult buildHeaderTable(platform::File& headerList, platform::File& spill,
                              HeaderTable& table) {
   table.memory.clear();
@@ -204,43 +256,14 @@ BuildResult buildHeaderTable(platform::File& headerList, platform::File& spill,
   LineSplitter splitter{headerList};
   ListLine line;
   std::uint64_t lineNumber = 0;
-  std::optional<ListLayout> layout;
-  for (; nextLine(splitter, line); ++lineNumber) {
-    if (line.offset >= kDetectionBytes)
-      break;
-    layout = detectLayout(line);
-    if (layout)
-      break;
-  }
+  std::optional<ListLayout> layout = findLayout(splitter, line, lineNumber);
   if (splitter.failed)
     return {BuildStatus::ReadFailed, ListLayout::Offset5, splitter.systemError};
   if (!layout)
     return {BuildStatus::NoHeader};
-
-  FieldColumns columns = fieldColumns(*layout);
   Collector collector{table, spill, {}};
   collector.block.reserve(kSpillBlock);
-  do {
-    if (hasWideOffset(*layout, line))
-      return {BuildStatus::OffsetTooWide, *layout};
-    if (passesCommonTest(line, kCollectionLength)) {
-      if (lineNumber > kLineIndexLimit)
-        return {BuildStatus::TooLong, *layout};
-      HeaderRecord record;
-      record.number = readNumberField(line.from(columns.number));
-      record.parent = readNumberField(line.from(columns.parent));
-      record.offset = line.offset;
-      record.lineIndex = lineIndexOf(lineNumber);
-      if (!append(collector, record))
-        return {BuildStatus::SpillFailed, *layout, table.systemError};
-    }
-    ++lineNumber;
-  } while (nextLine(splitter, line));
-  if (splitter.failed)
-    return {BuildStatus::ReadFailed, *layout, splitter.systemError};
-  if (!writeBlock(collector))
-    return {BuildStatus::SpillFailed, *layout, table.systemError};
-  return {BuildStatus::Built, *layout};
+  return collectRecords(splitter, line, lineNumber, *layout, collector);
 }
 
 }  // namespace threadix

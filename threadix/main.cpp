@@ -38,7 +38,6 @@ using threadix::report;
 // The spill file's fixed name, of which the work folder is the prefix: it tells the directory
 // the unnamed work files are made in.
 constexpr std::string_view kSpillName = "_TMP_T.DAT";
-constexpr int kFailed = threadix::kStatusFailed;
 constexpr std::size_t kOutputBuffer = 8192;
 // The evidence of a file that is no header list: its first bytes.
 constexpr std::size_t kEvidenceRead = 64;
@@ -187,21 +186,21 @@ bool writeOutputs(const threadix::CommandLine& line, threadix::ListLayout layout
 int run(const threadix::CommandLine& line) {
   threadix::Outputs outputs;
   if (!threadix::guardOutputs(line, outputs))
-    return kFailed;
+    return threadix::kStatusFailed;
   platform::File spill;
   if (!createWorkFile(line, spill))
-    return kFailed;
+    return threadix::kStatusFailed;
   threadix::HeaderTable table;
   threadix::ListLayout layout = threadix::ListLayout::Offset5;
   if (!buildTable(line, spill, table, layout) || !sortTable(line, table))
-    return kFailed;
+    return threadix::kStatusFailed;
   platform::File walkFile;
   if (!createWorkFile(line, walkFile) || !walkTable(line, table, walkFile))
-    return kFailed;
+    return threadix::kStatusFailed;
   spill.close();
   if (!writeOutputs(line, layout, walkFile, outputs))
-    return kFailed;
-  return 0;
+    return threadix::kStatusFailed;
+  return threadix::kStatusSuccess;
 }
 
 }  // namespace
@@ -220,7 +219,7 @@ int main(int argc, char** argv) {
   if (!line) {
     platform::writeStandardOutput(threadix::kUsageText);
     threadix::reportArgumentCount(threadix::countArguments(args));
-    return kFailed;
+    return threadix::kStatusFailed;
   }
   return run(*line);
 }

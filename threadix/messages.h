@@ -11,7 +11,9 @@
 
 namespace threadix {
 
-// Every failure ends the run with this status.
+// The exit statuses: a run that wrote its outputs ends with kStatusSuccess, every failure with
+// kStatusFailed (the long options answer with platform/long_options.h's statuses).
+inline constexpr int kStatusSuccess = 0;
 inline constexpr int kStatusFailed = 1;
 
 enum class Message {

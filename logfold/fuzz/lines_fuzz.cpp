@@ -14,8 +14,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view line(reinterpret_cast<const char*>(data), size);
   std::int32_t number = 0;
-  int layout = headerLayout(line, number);
-  for (int code = 0; code < 4; ++code) {
+  Layout layout = headerLayout(line, number);
+  for (Layout code : {kCompactLayout, kHLayout, kMLayout, kPlainLayout}) {
     isHeader(line, code, number);
     MarkerList markers = setMarkerList(code);
     markerLineLength(line, static_cast<std::int64_t>(size), markers);

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/file_checks.h"
 #include "support/program_runner.h"
 
 namespace {
@@ -138,8 +139,8 @@ void runBesideCapture(const std::string& mode, const std::vector<std::string>& i
   ASSERT_EQ(captured.status, 0) << captured.err;
   expectNothingLost(readBoth(dir), 1001, 1300, kCaptured, what);
   // Nothing of the run is left beside the log.
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-    EXPECT_FALSE(entry.path().string().ends_with("~")) << what << entry.path();
+  for (const std::string& name : checks::namesIn(dir.path()))
+    EXPECT_FALSE(name.ends_with("~")) << what << name;
 }
 
 TEST(LogfoldConcurrency, CaptureDuringAgingAndSorting) {

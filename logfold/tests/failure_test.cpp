@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "message_starts.h"
+#include "support/file_checks.h"
 #include "support/program_runner.h"
 
 namespace {
@@ -94,8 +95,7 @@ Files asIn(const Files& state, const Scene& scene) {
 // Names in the directory that are none of the scene's files: work files, files kept aside.
 std::vector<std::string> leftovers(const TempDir& dir, const Scene& scene) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    const std::string name = entry.path().filename().string();
+  for (const std::string& name : checks::namesIn(dir.path())) {
     if (!scene.before.contains(name) && !scene.after.contains(name))
       names.push_back(name);
   }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_checks.h"
 #include "support/program_runner.h"
 
 namespace {
@@ -59,8 +60,7 @@ testsupport::RunOptions withConfig(const std::string& path) {
 // The names in a directory that end like a work file or a file kept aside.
 std::vector<std::string> workFilesIn(const std::string& directory) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    const std::string name = entry.path().filename().string();
+  for (const std::string& name : checks::namesIn(directory)) {
     if (name.ends_with("~") || name.ends_with(".kept"))
       names.push_back(name);
   }

@@ -48,7 +48,7 @@ std::string_view part(std::string_view& rest) {
   return piece;
 }
 
-// What the file reader gives for `text`: its lines, and its bytes read one by one.
+// What the file reader gives for `text`: its lines, and the bytes of its lines one by one.
 void readThroughFile(std::string_view text, std::size_t capacity, std::string& lines,
                      std::string& bytes) {
   std::string path = "/tmp/fuzz_markmove_lists." + std::to_string(::getpid());
@@ -59,18 +59,19 @@ void readThroughFile(std::string_view text, std::size_t capacity, std::string& l
   }
   platform::File in;
   in.open(path, platform::OpenMode::Read);
-  markmove::TextFile byLine(in, capacity);
-  for (std::string line; byLine.nextLine(line);) lines += line;
+  platform::TextLineReader byLine(in, capacity);
+  for (std::string line; byLine.next(line);) lines += line;
   in.seek(0, platform::SeekFrom::Start);
-  markmove::TextFile byByte(in, capacity);
-  for (int byte; (byte = byByte.nextByte()) >= 0;) bytes += static_cast<char>(byte);
+  platform::TextLineReader lineBytes(in, capacity);
+  markmove::LineBytes byByte(lineBytes);
+  for (int byte; (byte = byByte.next()) >= 0;) bytes += static_cast<char>(byte);
   platform::removeFile(path);
 }
 
 void checkReader(std::string_view text, std::size_t capacity) {
   std::string lines, bytes;
   readThroughFile(text, capacity, lines, bytes);
-  if (lines != textMode(text) || bytes != text.substr(0, text.find('\x1A')))
+  if (lines != textMode(text) || bytes != lines)
     __builtin_trap();
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,11 @@ struct MatrixCase {
   const char* name;
   Target target;
 };
+
+// The case as the test's name shows it.
+void PrintTo(const MatrixCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 const char* const kOperations[] = {"write", "fsync", "rename", "flock", "ftruncate", "unlink"};
 
@@ -199,6 +205,11 @@ struct RefusedOutput {
   const char* output;  // "fifo", "hardlink", "source", "data" or a path
   const char* reason;
 };
+
+// The case as the test's name shows it.
+void PrintTo(const RefusedOutput& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class MarkmoveRefusedOutputs : public ::testing::TestWithParam<RefusedOutput> {};
 

@@ -2,12 +2,14 @@
 // short lines, the cursor over the sorted table, and the words of the source data.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "markmove/list_marker.h"
 #include "markmove/mark_table.h"
 #include "markmove/source_reader.h"
+#include "support/case_text.h"
 
 namespace {
 
@@ -16,6 +18,11 @@ struct NumberCase {
   std::size_t column;
   bool nonZero;
 };
+
+// The case as the test's name shows it.
+void PrintTo(const NumberCase& c, std::ostream* out) {
+  *out << testsupport::caseText(c.line) << " at " << c.column;
+}
 
 class MarkmoveNumbers : public ::testing::TestWithParam<NumberCase> {};
 

@@ -2,6 +2,7 @@
 // column-0 list, old marks cleared, and every failure reported without an output list.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,6 @@ using testsupport::writeFile;
 
 RunResult markmove(const std::vector<std::string>& args) {
   return testsupport::runProgram(programPath("markmove"), args);
-}
-
-std::string filesIn(const TempDir& dir) {
-  return testsupport::runProgram("/bin/ls", {dir.path()}).out;
 }
 
 struct Files {
@@ -52,6 +49,11 @@ struct TransferCase {
   const char* oldMarks;     // in list order: messages 1 to 5
   const char* newMarks;
 };
+
+// The case as the test's name shows it.
+void PrintTo(const TransferCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class MarkmoveTransfer : public ::testing::TestWithParam<TransferCase> {};
 
@@ -195,7 +197,8 @@ TEST(MarkmoveOutput, TheOutputListMayBeTheTargetListItself) {
   writeFile(f.target, headerList("C    "));
   ASSERT_EQ(markmove({"-M", f.source, f.data, f.target, f.target}).status, 0);
   EXPECT_EQ(readFile(f.target), headerList("    C"));
-  EXPECT_EQ(filesIn(f.dir), "LIST.TXT\nTHREAD.DAT\nTHREAD.TXT\n");
+  EXPECT_EQ(checks::namesIn(f.dir.path()),
+            (std::vector<std::string>{"LIST.TXT", "THREAD.DAT", "THREAD.TXT"}));
 }
 
 struct FailureCase {
@@ -206,6 +209,11 @@ struct FailureCase {
   const char* named;    // the argument whose path begins the message ("" for none)
   const char* message;  // after that path
 };
+
+// The case as the test's name shows it.
+void PrintTo(const FailureCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class MarkmoveFailures : public ::testing::TestWithParam<FailureCase> {};
 
@@ -240,7 +248,8 @@ TEST_P(MarkmoveFailures, AreReportedAndWriteNoOutputList) {
   EXPECT_EQ(result.err, named + c.message + "\r\n");
   EXPECT_EQ(result.out, "");
   EXPECT_FALSE(fileExists(f.out));
-  EXPECT_EQ(filesIn(f.dir), "LIST.TXT\nTHREAD.DAT\nTHREAD.TXT\n");
+  EXPECT_EQ(checks::namesIn(f.dir.path()),
+            (std::vector<std::string>{"LIST.TXT", "THREAD.DAT", "THREAD.TXT"}));
 }
 
 const char* const kUsage = "usage: markmove -M|-R SourceList SourceData TargetList [OutputList]";
@@ -300,7 +309,8 @@ TEST(MarkmoveFailures, AFileThatCannotBeReadIsReportedAndWritesNoOutput) {
     ASSERT_TRUE(reached) << unreadable;
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "markmove: " + unreadable + ": cannot be read: Input/output error\r\n");
-    EXPECT_EQ(filesIn(f.dir), "LIST.TXT\nTHREAD.DAT\nTHREAD.TXT\n");
+    EXPECT_EQ(checks::namesIn(f.dir.path()),
+              (std::vector<std::string>{"LIST.TXT", "THREAD.DAT", "THREAD.TXT"}));
   }
 }
 
@@ -368,6 +378,11 @@ struct StaleCase {
   const char* threadMarks;  // one per thread-list line
   const char* output;       // "" for standard output, "new", "old" or "target"
 };
+
+// The case as the test's name shows it.
+void PrintTo(const StaleCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class MarkmoveStaleLists : public ::testing::TestWithParam<StaleCase> {};
 
@@ -452,6 +467,11 @@ struct LongOptionCase {
   std::string out, err;
 };
 
+// The case as the test's name shows it.
+void PrintTo(const LongOptionCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class MarkmoveLongOptions : public ::testing::TestWithParam<LongOptionCase> {};
 
 TEST_P(MarkmoveLongOptions, AreAnsweredOrRefusedBeforeAnyFileIsOpened) {
@@ -472,7 +492,8 @@ TEST_P(MarkmoveLongOptions, AreAnsweredOrRefusedBeforeAnyFileIsOpened) {
   EXPECT_EQ(result.out, c.out);
   EXPECT_EQ(result.err, c.err);
   EXPECT_EQ(readFile(f.target), headerList("     "));
-  EXPECT_EQ(filesIn(f.dir), "LIST.TXT\nTHREAD.DAT\nTHREAD.TXT\n");
+  EXPECT_EQ(checks::namesIn(f.dir.path()),
+            (std::vector<std::string>{"LIST.TXT", "THREAD.DAT", "THREAD.TXT"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -175,6 +176,11 @@ struct Ager {
   const char* name;
   std::vector<std::string> args;
 };
+
+// The case as the test's name shows it.
+void PrintTo(const Ager& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class MescopyAgedRoad : public ::testing::TestWithParam<Ager> {};
 

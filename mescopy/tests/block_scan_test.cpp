@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <span>
 #include <string>
@@ -28,6 +29,11 @@ struct LoneLfCase {
   bool crBefore;
   std::size_t expected;
 };
+
+// The case as the test's name shows it.
+void PrintTo(const LoneLfCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class MescopyLoneLf : public ::testing::TestWithParam<LoneLfCase> {};
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ struct MatrixCase {
   const char* switchText;
   Target target;
 };
+
+// The case as the test's name shows it.
+void PrintTo(const MatrixCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 const char* const kOperations[] = {"write", "fsync", "rename", "flock", "ftruncate", "unlink"};
 

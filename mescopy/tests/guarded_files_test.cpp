@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -239,6 +240,11 @@ struct RefusedOutput {
   const char* output;  // "fifo", "hardlink" or a path
   const char* reason;
 };
+
+// The case as the test's name shows it.
+void PrintTo(const RefusedOutput& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class MescopyRefusedOutputs : public ::testing::TestWithParam<RefusedOutput> {};
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,11 @@ struct OffsetCase {
   std::uint64_t start, end;
   Fit fit;
 };
+
+// The case as the test's name shows it.
+void PrintTo(const OffsetCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class MescopyOffsetFit : public ::testing::TestWithParam<OffsetCase> {};
 

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "mescopy/selection.h"
 #include "platform/file.h"
+#include "support/case_text.h"
 #include "support/program_runner.h"
 
 namespace {
@@ -50,6 +52,11 @@ struct TitleCase {
   int mark;
 };
 
+// The case as the test's name shows it.
+void PrintTo(const TitleCase& c, std::ostream* out) {
+  *out << testsupport::caseText(c.line);
+}
+
 class MescopyTitleLines : public ::testing::TestWithParam<TitleCase> {};
 
 TEST_P(MescopyTitleLines, GiveTheOffsetAndTheMarkColumn) {
@@ -77,6 +84,11 @@ struct DataCase {
   const char* line;
   std::uint64_t start, end, level;
 };
+
+// The case as the test's name shows it.
+void PrintTo(const DataCase& c, std::ostream* out) {
+  *out << testsupport::caseText(c.line);
+}
 
 class MescopyDataLines : public ::testing::TestWithParam<DataCase> {};
 
@@ -121,6 +133,11 @@ struct ListEndCase {
   bool known;
   std::uint64_t offset;
 };
+
+// The case as the test's name shows it.
+void PrintTo(const ListEndCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class MescopyListEnds : public ::testing::TestWithParam<ListEndCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,11 @@ struct RangeCase {
   std::uint64_t start, end;
   const char* expected;
 };
+
+// The case as the test's name shows it.
+void PrintTo(const RangeCase& c, std::ostream* out) {
+  *out << "bytes " << c.start << " to " << c.end;
+}
 
 class MescopyCopyRanges : public ::testing::TestWithParam<RangeCase> {};
 
@@ -108,6 +114,14 @@ struct AllButCase {
   std::vector<SelectionEntry> table;
   const char* expected;
 };
+
+// The case as the test's name shows it.
+void PrintTo(const AllButCase& c, std::ostream* out) {
+  *out << "without";
+  for (const SelectionEntry& entry : c.table) *out << " " << entry.start << "-" << entry.end;
+  if (c.table.empty())
+    *out << " nothing";
+}
 
 class MescopyCopyAllBut : public ::testing::TestWithParam<AllButCase> {};
 

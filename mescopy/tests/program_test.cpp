@@ -2,10 +2,12 @@
 // New MES File appended to, written from empty or left out, and every failure's message.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "fixtures.h"
+#include "support/case_text.h"
 #include "support/file_checks.h"
 #include "support/program_runner.h"
 
@@ -28,11 +30,6 @@ std::string messages(const Log& log, const std::vector<std::size_t>& indexes) {
   std::string text;
   for (std::size_t i : indexes) text += log.messages[i];
   return text;
-}
-
-// The names in a directory, one a line, sorted.
-std::string filesIn(const TempDir& dir) {
-  return testsupport::runProgram("/bin/ls", {dir.path()}).out;
 }
 
 struct Files {
@@ -180,7 +177,7 @@ TEST(MescopyActionD, TheNewFileMayBeTheMesFileItself) {
   writeFile(f.title, fixtures::headerList(log, "  DD"));
   ASSERT_EQ(mescopy({"-DN", f.title, f.mes, f.mes}).status, 0);
   EXPECT_EQ(readFile(f.mes), "Welcome to the host\r\n" + messages(log, {0, 1}));
-  EXPECT_EQ(filesIn(f.dir), "LIST.TXT\nMES00.LOG\n");
+  EXPECT_EQ(checks::namesIn(f.dir.path()), (std::vector<std::string>{"LIST.TXT", "MES00.LOG"}));
 }
 
 // Thread order: 1, 3 (reply to 1), 4 (reply to 3), 2 (reply to 1), 5, 6 (reply to 5), so that
@@ -214,6 +211,11 @@ struct SubtreeCase {
   const char* marks;  // one per thread-list line, levels 0, 1, 2, 1, 0, 1
   std::vector<std::size_t> selected;
 };
+
+// The case as the test's name shows it.
+void PrintTo(const SubtreeCase& c, std::ostream* out) {
+  *out << "marks " << testsupport::caseText(c.marks);
+}
 
 class MescopySubtrees : public ::testing::TestWithParam<SubtreeCase> {};
 
@@ -313,6 +315,11 @@ struct OpenFailure {
   const char* reason;
 };
 
+// The case as the test's name shows it.
+void PrintTo(const OpenFailure& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class MescopyOpenFailures : public ::testing::TestWithParam<OpenFailure> {};
 
 TEST_P(MescopyOpenFailures, PrintTheirMessageAndTheFileAndEndWithThree) {
@@ -333,7 +340,8 @@ TEST_P(MescopyOpenFailures, PrintTheirMessageAndTheFileAndEndWithThree) {
             std::string(c.message) + "\r\nmescopy: " + missing + ": " + c.reason + "\r\n");
   EXPECT_EQ(result.out, "");
   EXPECT_FALSE(fileExists(f.out));
-  EXPECT_EQ(filesIn(f.dir), "LIST.TXT\nMES00.LOG\nTHREAD.DAT\n");
+  EXPECT_EQ(checks::namesIn(f.dir.path()),
+            (std::vector<std::string>{"LIST.TXT", "MES00.LOG", "THREAD.DAT"}));
 }
 
 constexpr const char* kNoSuchFile = "No such file or directory";
@@ -390,7 +398,8 @@ TEST(MescopyFailures, AFileThatCannotBeReadIsReportedAndLeavesNoOutput) {
     EXPECT_EQ(result.err, std::string(c.message) + "\r\nmescopy: " + c.unreadable +
                               ": cannot be read: Input/output error\r\n");
     EXPECT_EQ(readFile(f.out), "old\r\n");
-    EXPECT_EQ(filesIn(f.dir), "LIST.TXT\nMES00.LOG\nNEW.LOG\nTHREAD.DAT\n");
+    EXPECT_EQ(checks::namesIn(f.dir.path()),
+              (std::vector<std::string>{"LIST.TXT", "MES00.LOG", "NEW.LOG", "THREAD.DAT"}));
   }
 }
 
@@ -450,6 +459,11 @@ struct LongOptionCase {
   std::string out, err;
 };
 
+// The case as the test's name shows it.
+void PrintTo(const LongOptionCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class MescopyLongOptions : public ::testing::TestWithParam<LongOptionCase> {};
 
 TEST_P(MescopyLongOptions, AreAnsweredOrRefusedBeforeAnyFileIsOpened) {
@@ -466,7 +480,7 @@ TEST_P(MescopyLongOptions, AreAnsweredOrRefusedBeforeAnyFileIsOpened) {
   EXPECT_EQ(result.out, c.out);
   EXPECT_EQ(result.err, c.err);
   EXPECT_EQ(readFile(f.mes), log.text);
-  EXPECT_EQ(filesIn(f.dir), "LIST.TXT\nMES00.LOG\n");
+  EXPECT_EQ(checks::namesIn(f.dir.path()), (std::vector<std::string>{"LIST.TXT", "MES00.LOG"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

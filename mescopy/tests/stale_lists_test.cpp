@@ -4,6 +4,7 @@
 // the file (it only grew, or the list stopped early) are taken.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,11 @@ struct StaleCase {
   const char* switchText;
   Output output;
 };
+
+// The case as the test's name shows it.
+void PrintTo(const StaleCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class MescopyAgedLog : public ::testing::TestWithParam<StaleCase> {};
 

@@ -1,7 +1,6 @@
 // POSIX implementation of the file-system operations.
 #include "platform/filesystem.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,19 +53,6 @@ std::string directoryOf(const std::string& path) {
   if (slash == 0)
     return "/";
   return path.substr(0, slash);
-}
-
-bool replaceFile(const std::string& workFile, const std::string& target) {
-  if (!renameFile(workFile, target))
-    return false;
-  // Once the rename is done the target holds the complete new file; syncing the directory
-  // only makes the new name durable sooner, so its failure does not undo the replacement.
-  int directory = ::open(directoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory >= 0) {
-    ::fsync(directory);
-    ::close(directory);
-  }
-  return true;
 }
 
 }  // namespace platform

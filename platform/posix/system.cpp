@@ -9,31 +9,10 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/file.h"
 #include "platform/terminal_route.h"
 
 namespace platform {
-
-namespace {
-
-bool writeDescriptor(int descriptor, std::string_view bytes) {
-  if (terminal_route::routesDescriptor(descriptor)) {
-    return terminal_route::writeConverted(
-        descriptor, std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
-  }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t put = ::write(descriptor, bytes.data() + done, bytes.size() - done);
-    if (put < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
-}  // namespace
 
 void ensureStandardDescriptors() {
   for (int descriptor = 0; descriptor <= 2; ++descriptor) {
@@ -72,18 +51,20 @@ std::string environmentValue(const char* name) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
+// A borrowed handle writes as every File does: the whole text, again after an interruption,
+// converted for a terminal when the run speaks to one.
 bool writeStandardOutput(std::string_view bytes) {
-  return writeDescriptor(1, bytes);
+  return File::borrow(1).writeAll(bytes);
 }
 bool writeStandardError(std::string_view bytes) {
-  return writeDescriptor(2, bytes);
+  return File::borrow(2).writeAll(bytes);
 }
 
 bool writeNameToStandardError(std::string_view name) {
   std::span bytes(reinterpret_cast<const unsigned char*>(name.data()), name.size());
   if (terminal_route::routesDescriptor(2))
     return terminal_route::writeVerbatim(2, bytes);
-  return writeDescriptor(2, name);
+  return File::borrow(2).writeAll(name);
 }
 
 }  // namespace platform

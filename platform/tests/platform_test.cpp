@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "platform/buffered_io.h"
@@ -10,6 +11,7 @@
 #include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/system.h"
+#include "platform/text_lines.h"
 #include "support/program_runner.h"
 
 namespace {
@@ -23,9 +25,9 @@ using testsupport::writeFile;
 std::string readAllText(const std::string& path, std::size_t capacity) {
   File file;
   EXPECT_TRUE(file.open(path, OpenMode::Read));
-  platform::TextReader reader(file, capacity);
+  platform::TextLineReader reader(file, capacity);
   std::string text;
-  for (int byte; (byte = reader.get()) >= 0;) text.push_back(static_cast<char>(byte));
+  for (std::string line; reader.next(line);) text += line;
   return text;
 }
 
@@ -40,65 +42,39 @@ TEST(TextMode, ReadingTurnsCrLfIntoLfAndStopsAtEndOfFileMark) {
   }
 }
 
-TEST(TextMode, LinesCountTheBytesTheyTakeInTheFile) {
+TEST(TextMode, LinesEndWithTheirLfAndTheLastMayHaveNone) {
   TempDir dir;
   writeFile(dir.file("t"), "one\r\ntwo\nthree");
   File file;
   ASSERT_TRUE(file.open(dir.file("t"), OpenMode::Read));
-  platform::TextReader reader(file, 16);
+  platform::TextLineReader reader(file, 16);
   std::string line;
-  std::uint64_t raw = 0;
-  ASSERT_TRUE(reader.getLine(line, raw));
+  ASSERT_TRUE(reader.next(line));
   EXPECT_EQ(line, "one\n");
-  EXPECT_EQ(raw, 5u);
-  ASSERT_TRUE(reader.getLine(line, raw));
+  ASSERT_TRUE(reader.next(line));
   EXPECT_EQ(line, "two\n");
-  EXPECT_EQ(raw, 4u);
-  ASSERT_TRUE(reader.getLine(line, raw));
+  ASSERT_TRUE(reader.next(line));
   EXPECT_EQ(line, "three");
-  EXPECT_EQ(raw, 5u);
-  EXPECT_FALSE(reader.getLine(line, raw));
+  EXPECT_FALSE(reader.next(line));
   EXPECT_FALSE(reader.failed());
 }
 
-TEST(TextMode, LinesAndRawBytesAcrossBlockBoundaries) {
+TEST(TextMode, LinesAcrossBlockBoundaries) {
   TempDir dir;
   // The CR LF of the first line straddles the 16-byte blocks; a lone CR stays; 0x1A ends.
   std::string text =
       std::string(14, 'a') + "\r\n" + "b\rc\n" + std::string(40, 'd') + "\r\n\x1A" + "hidden\r\n";
-  std::string visible = text.substr(0, text.find('\x1A'));
   File file;
   ASSERT_TRUE(file.open(dir.file("t"), OpenMode::CreateTruncate));
   ASSERT_TRUE(file.writeAll(text));
   file.close();
   std::vector<std::string> lines;
-  std::uint64_t rawTotal = 0;
   ASSERT_TRUE(file.open(dir.file("t"), OpenMode::Read));
-  platform::TextReader reader(file, 16);
-  std::string line;
-  for (std::uint64_t raw = 0; reader.getLine(line, raw);) {
-    lines.push_back(line);
-    rawTotal += raw;
-  }
+  platform::TextLineReader reader(file, 16);
+  for (std::string_view line; reader.nextView(line);) lines.emplace_back(line);
   EXPECT_EQ(lines, (std::vector<std::string>{std::string(14, 'a') + "\n", "b\rc\n",
                                              std::string(40, 'd') + "\n"}));
-  EXPECT_EQ(rawTotal, visible.size());
-  ASSERT_TRUE(file.open(dir.file("t"), OpenMode::Read));
-  platform::TextReader raw(file, 16);
-  std::string bytes;
-  for (int byte; (byte = raw.getRaw()) >= 0;) bytes.push_back(static_cast<char>(byte));
-  EXPECT_EQ(bytes, visible);
-}
-
-TEST(TextMode, WritingTurnsLfIntoCrLf) {
-  TempDir dir;
-  File file;
-  ASSERT_TRUE(file.open(dir.file("t"), OpenMode::CreateTruncate));
-  platform::TextWriter writer(file, 4);
-  EXPECT_TRUE(writer.put("ab\ncd\r\n\n"));
-  EXPECT_TRUE(writer.flush());
-  file.close();
-  EXPECT_EQ(readFile(dir.file("t")), "ab\r\ncd\r\r\n\r\n");
+  EXPECT_FALSE(reader.failed());
 }
 
 TEST(BufferedWriter, KeepsOrderAcrossBufferBoundaries) {
@@ -166,7 +142,7 @@ TEST(Files, ReplaceAndRemove) {
   TempDir dir;
   writeFile(dir.file("old"), "old");
   writeFile(dir.file("new"), "new");
-  EXPECT_TRUE(platform::replaceFile(dir.file("new"), dir.file("old")));
+  EXPECT_TRUE(platform::renameFile(dir.file("new"), dir.file("old")));
   EXPECT_EQ(readFile(dir.file("old")), "new");
   EXPECT_FALSE(platform::pathExists(dir.file("new")));
   EXPECT_TRUE(platform::removeFile(dir.file("old")));
@@ -193,6 +169,11 @@ struct WildcardCase {
   const char* name;
   bool matches;
 };
+
+// The case as the test's name shows it.
+void PrintTo(const WildcardCase& c, std::ostream* out) {
+  *out << c.pattern << " against " << c.name;
+}
 
 class DosWildcard : public ::testing::TestWithParam<WildcardCase> {};
 

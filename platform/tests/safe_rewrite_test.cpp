@@ -1,7 +1,6 @@
 // The safe rewrite: locks, writers, links, permissions, work files, appends taken back.
 #include "platform/safe_rewrite.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "support/file_checks.h"
 #include "support/program_runner.h"
 
 namespace {
@@ -32,19 +32,7 @@ constexpr GuardOptions kLog{GuardUse::Replace, true, false};
 constexpr GuardOptions kList{GuardUse::Replace, false, true};
 constexpr GuardOptions kArchive{GuardUse::Append, false, false};
 
-std::vector<std::string> namesIn(const std::string& directory) {
-  std::vector<std::string> names;
-  DIR* entries = ::opendir(directory.c_str());
-  while (struct dirent* entry = entries ? ::readdir(entries) : nullptr) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..")
-      names.push_back(name);
-  }
-  if (entries)
-    ::closedir(entries);
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using checks::namesIn;
 
 GuardError replaceWith(GuardedFile& guard, const std::string& text) {
   platform::Replacement replacement;

@@ -95,14 +95,4 @@ std::string directoryOf(const std::string& path) {
   return path.substr(0, separator);
 }
 
-bool replaceFile(const std::string& workFile, const std::string& target) {
-  // Every handle on the target must be closed by now: the system refuses to replace an open
-  // file. Write-through returns only once the new name is on the disk.
-  if (::MoveFileExA(workFile.c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return true;
-  win32::setErrnoFromLastError();
-  return false;
-}
-
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -187,6 +188,11 @@ struct Refusal {
   const char* threads;  // "fifo", "hardlink", "data", "datalink" or a path
   std::string message;  // after "threadix: "; "@" stands for the thread list's path
 };
+
+// The case as the test's name shows it.
+void PrintTo(const Refusal& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ThreadixRefusals : public ::testing::TestWithParam<Refusal> {};
 

@@ -16,14 +16,6 @@ namespace {
 
 const std::string kUsage = "threadix(v1.80) -Sort nothing ,max6550";
 
-std::vector<std::string> directoryNames(const std::string& path) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::vector<std::string> splitLinesLf(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -62,7 +54,7 @@ struct Workspace {
   testsupport::RunResult run(const std::vector<std::string>& args) const {
     return testsupport::runProgram(testsupport::programPath("threadix"), args);
   }
-  std::vector<std::string> names() const { return directoryNames(dir.path()); }
+  std::vector<std::string> names() const { return checks::namesIn(dir.path()); }
 };
 
 TEST(ThreadixDriver, WrongArgumentCountsPrintTheUsageText) {

@@ -1,6 +1,8 @@
 // The fault-injection shim fails exactly the call it is asked to, and says so.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "support/program_runner.h"
 
 namespace {
@@ -16,6 +18,11 @@ struct FaultCase {
   int expectedStatus;
   bool injected;
 };
+
+// The case as the test's name shows it.
+void PrintTo(const FaultCase& c, std::ostream* out) {
+  *out << c.operations << " call " << c.k;
+}
 
 class FaultInjection : public ::testing::TestWithParam<FaultCase> {};
 
