@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/posix/descriptor_writes.h"
 #include "platform/terminal_route.h"
 
 namespace platform {
@@ -69,18 +70,8 @@ bool File::writeAll(std::span<const unsigned char> bytes) {
   // A borrowed standard output or error that is a terminal gets its text converted.
   if (!owned_ && terminal_route::routesDescriptor(descriptor_))
     return terminal_route::writeConverted(descriptor_, bytes);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t put = ::write(descriptor_, bytes.data() + done, bytes.size() - done);
-    if (put < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    if (put == 0)
-      return false;
-    done += static_cast<std::size_t>(put);
-  }
+  if (!posix::writeEveryByte(descriptor_, bytes.data(), bytes.size()))
+    return false;
   noteWritten(bytes.size());
   return true;
 }

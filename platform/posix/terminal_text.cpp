@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/posix/descriptor_writes.h"
 #include "platform/posix/terminal_converter.h"
 #include "platform/terminal_route.h"
 
@@ -45,19 +46,7 @@ bool converting[3] = {false, false, false};
 bool oneTerminal = false;
 
 bool writeRaw(int descriptor, const unsigned char* bytes, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t put = ::write(descriptor, bytes + done, size - done);
-    if (put < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    if (put == 0)
-      return false;
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
+  return posix::writeEveryByte(descriptor, bytes, size);
 }
 
 bool writeToDescriptor(void* context, const unsigned char* bytes, std::size_t size) {

@@ -24,21 +24,6 @@ namespace testsupport {
 
 namespace {
 
-std::vector<std::string> buildEnvironment(const RunOptions& options) {
-  std::vector<std::string> result;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    std::string text = *entry;
-    std::string name = text.substr(0, text.find('='));
-    bool replaced = false;
-    for (const auto& [key, value] : options.environment) replaced = replaced || key == name;
-    for (const auto& key : options.unsetEnvironment) replaced = replaced || key == name;
-    if (!replaced)
-      result.push_back(text);
-  }
-  for (const auto& [key, value] : options.environment) result.push_back(key + "=" + value);
-  return result;
-}
-
 void collect(int outFd, int errFd, int inFd, const std::string& input, RunResult& result) {
   std::size_t inputDone = 0;
   if (inFd >= 0 && input.empty()) {
@@ -133,6 +118,21 @@ std::vector<std::string> commandLine(const std::string& program,
 
 }  // namespace
 
+std::vector<std::string> environmentFor(const RunOptions& options) {
+  std::vector<std::string> result;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string text = *entry;
+    std::string name = text.substr(0, text.find('='));
+    bool replaced = false;
+    for (const auto& [key, value] : options.environment) replaced = replaced || key == name;
+    for (const auto& key : options.unsetEnvironment) replaced = replaced || key == name;
+    if (!replaced)
+      result.push_back(text);
+  }
+  for (const auto& [key, value] : options.environment) result.push_back(key + "=" + value);
+  return result;
+}
+
 std::string programPath(const std::string& name) {
   std::string windowsDirectory = environmentValue("BBSLOG_PROGRAM_DIR");
   if (!windowsDirectory.empty() && name != "loggen")
@@ -156,7 +156,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
       ::pipe2(inPipe, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  std::vector<std::string> environment = buildEnvironment(options);
+  std::vector<std::string> environment = environmentFor(options);
   std::vector<std::string> line = commandLine(program, args);
   std::vector<char*> argv;
   for (auto& arg : line) argv.push_back(arg.data());

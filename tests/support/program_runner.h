@@ -33,6 +33,9 @@ std::string testProgramPath(const std::string& name);
 // The path of a library built into build/lib.
 std::string libraryPath(const std::string& fileName);
 
+// The environment of a run: this process's, with options' variables replaced, added or unset.
+std::vector<std::string> environmentFor(const RunOptions& options);
+
 // Runs program with args (argument 0 is the program path itself) and collects its output.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options = {});

@@ -13,26 +13,9 @@
 #include <cerrno>
 #include <stdexcept>
 
-extern char** environ;
-
 namespace testsupport {
 
 namespace {
-
-std::vector<std::string> environmentOf(const RunOptions& options) {
-  std::vector<std::string> result;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    std::string text = *entry;
-    std::string name = text.substr(0, text.find('='));
-    bool replaced = false;
-    for (const auto& [key, value] : options.environment) replaced = replaced || key == name;
-    for (const auto& key : options.unsetEnvironment) replaced = replaced || key == name;
-    if (!replaced)
-      result.push_back(text);
-  }
-  for (const auto& [key, value] : options.environment) result.push_back(key + "=" + value);
-  return result;
-}
 
 // The streams the parent reads: the terminal's side and the pipes of the streams that are no
 // terminal; -1 where there is none.
@@ -125,7 +108,7 @@ TerminalResult runInTerminal(const std::string& program, const std::vector<std::
   if (!options.errorIsTerminal)
     makePipe(errPipe);
 
-  std::vector<std::string> environment = environmentOf(options.run);
+  std::vector<std::string> environment = environmentFor(options.run);
   std::vector<std::string> line = {program};
   line.insert(line.end(), args.begin(), args.end());
   std::vector<char*> argv;
