@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/ascii.h"
 #include "platform/filesystem.h"
 #include "platform/paths.h"
 #include "tabulo32/decimal.h"
 #include "tabulo32/messages.h"
+#include "tabulo32/return_codes.h"
 
 namespace tabulo32 {
 
@@ -25,10 +27,6 @@ std::int32_t clampedSum(std::int64_t a, std::int64_t b) {
   sum = std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
                                  std::numeric_limits<std::int32_t>::max());
   return static_cast<std::int32_t>(sum);
-}
-
-unsigned char foldToUpper(unsigned char byte) {
-  return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
 }
 
 // An input that cannot be opened is reported and the call goes on without it. One that is no
@@ -53,7 +51,7 @@ void openInput(std::string_view path, CallSettings& settings, CallFiles& files) 
 bool namesAnInput(const platform::GuardedFile& output, std::span<const std::string_view> options) {
   for (std::string_view option : options) {
     if (option.size() < 2 || option[0] != '-' ||
-        foldToUpper(static_cast<unsigned char>(option[1])) != 'I')
+        platform::upperAscii(static_cast<unsigned char>(option[1])) != 'I')
       continue;
     if (platform::namesGuardedFile(std::string(option.substr(2)), output))
       return true;
@@ -126,52 +124,53 @@ void setType(std::string_view tail, CallSettings& settings) {
     settings.quoteCharacter = static_cast<unsigned char>(numberOf(tail.substr(1)) & 0xFF);
 }
 
-// One option; 0, or its failure code.
+// One option; kCallDone, or its failure code.
 int applyOption(std::string_view option, LibraryState& state, CallFiles& files,
                 std::span<const std::string_view> options) {
   if (option.empty() || option[0] != '-') {
     reportMessage(Message::notAnOption, option);
     reportPlainFailure(option, "not an option; each option begins with \"-\"");
-    return 3;
+    return kNotAnOption;
   }
   CallSettings& settings = state.settings;
-  unsigned char letter = option.size() > 1 ? foldToUpper(static_cast<unsigned char>(option[1])) : 0;
+  unsigned char letter =
+      option.size() > 1 ? platform::upperAscii(static_cast<unsigned char>(option[1])) : 0;
   std::string_view tail = option.size() > 2 ? option.substr(2) : std::string_view();
   switch (letter) {
     case 'I':
       openInput(tail, settings, files);
-      return 0;
+      return kCallDone;
     case 'O':
-      return guardOutput(tail, settings, files, options) ? 0 : 1;
+      return guardOutput(tail, settings, files, options) ? kCallDone : kOutputFailed;
     case 'T':
       setType(tail, settings);
-      return 0;
+      return kCallDone;
     case 'S':
       settings.firstNumber = numberOf(tail);
-      return 0;
+      return kCallDone;
     case 'E':
       settings.lastNumber = numberOf(tail);
       settings.count = clampedSum(std::int64_t{settings.lastNumber} - settings.firstNumber, 1);
-      return 0;
+      return kCallDone;
     case 'C':
       settings.count = numberOf(tail);
       settings.lastNumber = clampedSum(std::int64_t{settings.firstNumber} + settings.count, -1);
-      return 0;
+      return kCallDone;
     case 'P':
       settings.markLimit = numberOf(tail);
-      return 0;
+      return kCallDone;
     case 'F':
       settings.quoteOffset = numberOf(tail);
-      return 0;
+      return kCallDone;
     case 'U':
       state.generator.next = static_cast<std::uint32_t>(numberOf(tail));
-      return 0;
+      return kCallDone;
     case 'M':
-      return 0;
+      return kCallDone;
     default:
       reportMessage(Message::unknownOption, option);
       reportPlainFailure(option, "unknown option");
-      return 2;
+      return kUnknownOption;
   }
 }
 
@@ -197,10 +196,10 @@ std::vector<std::string_view> splitCommand(std::string_view joined) {
 int parseOptions(std::span<const std::string_view> options, LibraryState& state, CallFiles& files) {
   for (std::string_view option : options) {
     int code = applyOption(option, state, files, options);
-    if (code != 0)
+    if (code != kCallDone)
       return code;
   }
-  return 0;
+  return kCallDone;
 }
 
 }  // namespace tabulo32

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ascii.h"
 #include "platform/paths.h"
 #include "platform/safe_rewrite.h"
 #include "tabulo32/command_string.h"
@@ -22,6 +23,7 @@
 #include "tabulo32/header_lists.h"
 #include "tabulo32/line_reader.h"
 #include "tabulo32/messages.h"
+#include "tabulo32/return_codes.h"
 #include "tabulo32/scrambler.h"
 #include "tabulo32/text_output.h"
 
@@ -35,10 +37,6 @@ void reportUnknownType(unsigned char type) {
   if (type != 0)
     option.push_back(static_cast<char>(type));
   reportPlainFailure(option, "unknown type; the types are m, h, a, d, i and p");
-}
-
-unsigned char foldToLower(unsigned char byte) {
-  return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
 }
 
 bool isKnownType(unsigned char type) {
@@ -74,7 +72,7 @@ bool runTextJob(unsigned char type, platform::File* input, TextOutput& output,
   return readable && !reader->failed;
 }
 
-// Writes the job's output into the work file; 0, or 1 after the message.
+// Writes the job's output into the work file; kCallDone, or kOutputFailed after the message.
 int writeOutput(unsigned char type, LibraryState& state, CallFiles& files, platform::File& work) {
   const CallSettings& settings = state.settings;
   platform::File* input = files.input.isOpen() ? &files.input : nullptr;
@@ -91,13 +89,13 @@ int writeOutput(unsigned char type, LibraryState& state, CallFiles& files, platf
   if (!readable) {
     reportMessage(Message::cannotOpenFile, settings.inputPath);
     reportSystemFailure(settings.inputPath, readError);
-    return 1;
+    return kOutputFailed;
   }
   if (!written) {
     reportFileFailure(platform::GuardError::writeFailed, settings.outputPath, output.systemError);
-    return 1;
+    return kOutputFailed;
   }
-  return 0;
+  return kCallDone;
 }
 
 // The name the work file is made from: the output's own file name.
@@ -118,31 +116,31 @@ int replaceOutput(unsigned char type, LibraryState& state, CallFiles& files) {
     // The output cannot be created: the framed message, then why.
     reportMessage(Message::cannotOpenFile, outputPath);
     reportFileFailure(error, outputPath, replacement.systemError);
-    return 1;
+    return kOutputFailed;
   }
-  if (int code = writeOutput(type, state, files, replacement.file); code != 0)
+  if (int code = writeOutput(type, state, files, replacement.file); code != kCallDone)
     return code;
   error = platform::commitReplacement(replacement, files.output);
   if (error != platform::GuardError::none) {
     reportFileFailure(error, outputPath, replacement.systemError);
-    return 1;
+    return kOutputFailed;
   }
-  return 0;
+  return kCallDone;
 }
 
 }  // namespace
 
 int runJob(LibraryState& state, CallFiles& files) {
-  unsigned char type = foldToLower(state.settings.type);
+  unsigned char type = platform::lowerAscii(state.settings.type);
   if (!isKnownType(type)) {
     reportBadType(state.settings.type);
     reportUnknownType(state.settings.type);
-    return 4;
+    return kUnknownType;
   }
   if (!files.outputNamed)
-    return 0;
+    return kCallDone;
   if (!files.input.isOpen() && files.output.exists)
-    return 0;
+    return kCallDone;
   return replaceOutput(type, state, files);
 }
 
@@ -154,7 +152,7 @@ int runTabuloCall(LibraryState& state, const char* command) {
   CallFiles files;
   std::span<const std::string_view> options(words);
   int code = parseOptions(options.subspan(1), state, files);
-  if (code != 0)
+  if (code != kCallDone)
     return code;  // the files close with `files`
   return runJob(state, files);
 }
