@@ -114,16 +114,18 @@ int reportCommitFailure(GuardError error, const std::string& logPath, int system
   return kExitInputOutput;
 }
 
+// Copies one message of the layout; true when every write so far succeeded (the copiers
+// return the sink's failure).
 bool copyOneMessage(Layout layout, Line& line, LogReader& log, LineSink& out) {
   switch (layout) {
     case Layout::plain:
-      return copyPlainMessage(line, log, out);
+      return !copyPlainMessage(line, log, out);
     case Layout::h:
-      return copyHMessage(line, log, out);
+      return !copyHMessage(line, log, out);
     case Layout::m:
-      return copyMMessage(line, log, out);
+      return !copyMMessage(line, log, out);
   }
-  return true;
+  return false;
 }
 
 bool startsMessage(Layout layout, std::span<const unsigned char> line) {
@@ -138,40 +140,42 @@ bool startsMessage(Layout layout, std::span<const unsigned char> line) {
   return true;
 }
 
+// Copies toMove messages to the archive; true when every write succeeded. The copy stops at
+// the first failed message.
 bool moveMessages(Layout layout, std::int64_t toMove, Line& line, LogReader& log,
                   LineSink& archive) {
-  bool failed = layout == Layout::h && writeText(archive, kBlankLine);
-  for (std::int64_t moved = 0; moved < toMove && !failed; ++moved)
-    failed = copyOneMessage(layout, line, log, archive);
+  bool written = layout != Layout::h || writeText(archive, kBlankLine);
+  for (std::int64_t moved = 0; moved < toMove && written; ++moved)
+    written = copyOneMessage(layout, line, log, archive);
   // When the log ended inside the last moved message, a last line without a line end is still
   // in the current line: it is that message's text, not the start of one that stays, so it goes
   // to the archive with the message instead of standing alone in the rewritten log.
-  if (!failed && layout != Layout::plain && toMove > 0 && log.endFlag &&
+  if (written && layout != Layout::plain && toMove > 0 && log.endFlag &&
       !startsMessage(layout, line.view())) {
-    failed = writeUnterminatedLine(archive, line);
+    written = writeUnterminatedLine(archive, line);
     line.clear();
   }
-  return failed;
+  return written;
 }
 
 // The rewritten log: the head the layout asks for, the current line, then every remaining
-// line unchanged (copied as the bytes they are).
+// line unchanged (copied as the bytes they are). True when every write succeeded.
 bool writeRemainingLog(Layout layout, Line& line, LogReader& log, LineSink& out) {
-  bool failed = false;
+  bool written = true;
   switch (layout) {
     case Layout::plain:
-      failed = beginPlainRest(line, log, out);
+      written = beginPlainRest(line, log, out);
       break;
     case Layout::h:
-      failed = copyHRest(line, log, out);
+      written = copyHRest(line, log, out);
       break;
     case Layout::m:
-      failed = writeText(out, kBlankLine);
+      written = writeText(out, kBlankLine);
       break;
   }
-  failed = writeLine(out, line) || failed;
+  written = writeLine(out, line) && written;
   line.clear();
-  return copyRemainingBytes(log, out) || failed;
+  return copyRemainingBytes(log, out) && written;
 }
 
 // Whether a (short) rewritten log still holds the start of a message. A file that cannot be
@@ -256,18 +260,18 @@ int moveToArchive(const RunSettings& settings, std::int64_t toMove, Line& line, 
     return refuseFile(error, settings.archivePath, files.append.systemError);
   platform::BufferedWriter archive(files.append.file, kWriteBufferBytes);
   LineSink sink{&archive};
-  bool failed = moveMessages(settings.layout, toMove, line, log, sink);
+  bool written = moveMessages(settings.layout, toMove, line, log, sink);
   movedBytes = sink.bytes;
   int systemError = 0;
-  failed = !flushWriter(archive, systemError) || failed;
-  if (!failed && platform::finishAppend(files.append) != GuardError::none) {
-    failed = true;
+  written = flushWriter(archive, systemError) && written;
+  if (written && platform::finishAppend(files.append) != GuardError::none) {
+    written = false;
     systemError = files.append.systemError;
   }
-  if (!failed && !log.readFailed)
+  if (written && !log.readFailed)
     return kExitDone;
   bool restored = cutBackArchive(settings, files);
-  if (!failed)
+  if (written)
     return reportReadFailure(settings.logPath, log.readSystemError);
   printMessage(kWriteErrorText, settings.archivePath);
   if (restored)
@@ -308,13 +312,13 @@ int rewriteLog(const RunSettings& settings, Line& line, LogReader& log, RunFiles
   }
   platform::BufferedWriter out(work.file, kWriteBufferBytes);
   LineSink sink{&out};
-  bool failed = writeRemainingLog(settings.layout, line, log, sink);
+  bool written = writeRemainingLog(settings.layout, line, log, sink);
   int systemError = 0;
-  failed = !flushWriter(out, systemError) || failed;
-  if (failed || log.readFailed) {
+  written = flushWriter(out, systemError) && written;
+  if (!written || log.readFailed) {
     platform::abandonReplacement(work);
-    return failed ? reportWriteFailure(settings.logPath, systemError)
-                  : reportReadFailure(settings.logPath, log.readSystemError);
+    return !written ? reportWriteFailure(settings.logPath, systemError)
+                    : reportReadFailure(settings.logPath, log.readSystemError);
   }
   GuardError error = commitOrDrop(settings, out.written(), files, systemError);
   return error == GuardError::none ? kExitDone
@@ -332,12 +336,20 @@ int finishArchive(const RunSettings& settings, RunFiles& files) {
   return kExitDone;
 }
 
+// Opens the log for one reading of the run; the exit status of the refusal (said) when it
+// cannot be opened as a regular file, or kExitDone.
+int openLogOfRun(const RunSettings& settings, LogReader& log) {
+  if (openLog(log, settings.logPath))
+    return kExitDone;
+  return refuseFile(log.openError, settings.logPath, log.openSystemError);
+}
+
 // The counting pass over the whole log; passages.dryRun tells whether the passages are saved
 // or only planned. Returns the exit status of a failure, or kExitDone.
 int countLog(const RunSettings& settings, MessageCount& count, PassageState& passages) {
   LogReader log;
-  if (!openLog(log, settings.logPath))
-    return refuseFile(log.openError, settings.logPath, log.openSystemError);
+  if (int status = openLogOfRun(settings, log); status != kExitDone)
+    return status;
   passages.archiveDirectory = archiveDirectoryOf(settings.archivePath);
   count = countMessages(log, settings, passages);
   if (log.readFailed)
@@ -355,8 +367,8 @@ int countLog(const RunSettings& settings, MessageCount& count, PassageState& pas
 int surveyAndCountLog(const RunSettings& settings, MessageCount& count, bool& nothingToDo,
                       bool& needsPassages) {
   LogReader log;
-  if (!openLog(log, settings.logPath))
-    return refuseFile(log.openError, settings.logPath, log.openSystemError);
+  if (int status = openLogOfRun(settings, log); status != kExitDone)
+    return status;
   SurveyedCount surveyed = surveyAndCount(log, settings);
   if (log.readFailed)
     return reportReadFailure(settings.logPath, log.readSystemError);
@@ -440,6 +452,22 @@ int carryOut(const RunSettings& settings, AgingPlan& plan, Line& line, LogReader
   return finishArchive(settings, files);
 }
 
+// The moving pass over a fresh reading of the log: carried out, or in a dry run only measured,
+// and reported when it completed.
+int movePlannedMessages(const RunSettings& settings, const ReportOptions& report, AgingPlan& plan,
+                        RunFiles& files) {
+  Line line;
+  line.clear();
+  LogReader log;
+  if (int status = openLogOfRun(settings, log); status != kExitDone)
+    return status;
+  int status = report.dryRun ? probeArchive(settings, files) : kExitDone;
+  if (status == kExitDone)
+    status = report.dryRun ? measureMove(settings, plan.toMove, line, log, files, plan.movedBytes)
+                           : carryOut(settings, plan, line, log, files);
+  return status == kExitDone ? reportPlan(settings, report, plan) : status;
+}
+
 int ageLog(const RunSettings& settings, const ReportOptions& report) {
   RunFiles files;
   if (int status = guardLog(settings, files.log); status != kExitDone)
@@ -469,17 +497,7 @@ int ageLog(const RunSettings& settings, const ReportOptions& report) {
     plan.toMove = 0;
     return reportPlan(settings, report, plan);
   }
-
-  Line line;
-  line.clear();
-  LogReader log;
-  if (!openLog(log, settings.logPath))
-    return refuseFile(log.openError, settings.logPath, log.openSystemError);
-  int status = report.dryRun ? probeArchive(settings, files) : kExitDone;
-  if (status == kExitDone)
-    status = report.dryRun ? measureMove(settings, plan.toMove, line, log, files, plan.movedBytes)
-                           : carryOut(settings, plan, line, log, files);
-  return status == kExitDone ? reportPlan(settings, report, plan) : status;
+  return movePlannedMessages(settings, report, plan, files);
 }
 
 }  // namespace

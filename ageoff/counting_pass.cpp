@@ -4,6 +4,7 @@
 #include "ageoff/dates.h"
 #include "ageoff/message_copy.h"
 #include "ageoff/templates.h"
+#include "platform/ascii.h"
 
 namespace ageoff {
 
@@ -175,7 +176,7 @@ std::int64_t surveyedStarts(const LayoutSurvey& survey, Layout layout) {
 // a plain start line.
 bool beginsQuietly(std::span<const unsigned char> line) {
   unsigned char first = line[0];
-  return first != ' ' && (first < '0' || first > '9');
+  return first != ' ' && !platform::isDigit(first);
 }
 
 bool quietLinesMayFollow(const LayoutSurvey& survey, const LineCounter& counter) {

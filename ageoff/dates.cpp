@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "platform/ascii.h"
+
 namespace ageoff {
 
 namespace {
@@ -18,16 +20,13 @@ struct DateFields {
   std::int64_t day = 0;
 };
 
-bool isDigitByte(unsigned char byte) {
-  return byte >= '0' && byte <= '9';
-}
-
 // The two-character field at start of text, or what of it the text holds. Two digits, as
 // nearly every date has them, read as the decimal reader reads them.
 std::int64_t readField(std::span<const unsigned char> text, std::size_t start) {
   if (start >= text.size())
     return 0;
-  if (text.size() - start >= 2 && isDigitByte(text[start]) && isDigitByte(text[start + 1]))
+  if (text.size() - start >= 2 && platform::isDigit(text[start]) &&
+      platform::isDigit(text[start + 1]))
     return (text[start] - '0') * 10 + (text[start + 1] - '0');
   return readDecimal(text.subspan(start, text.size() - start < 2 ? text.size() - start : 2));
 }
@@ -47,7 +46,7 @@ std::int64_t readDecimal(std::span<const unsigned char> text) {
     ++at;
   }
   std::int64_t value = 0;
-  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+  for (; at < text.size() && platform::isDigit(text[at]); ++at) {
     value = value * 10 + (text[at] - '0');
     if (value > kSaturation)
       value = kSaturation;

@@ -7,6 +7,7 @@
 
 #include "ageoff/message_copy.h"
 #include "ageoff/templates.h"
+#include "platform/ascii.h"
 
 namespace ageoff {
 
@@ -49,16 +50,8 @@ SurveyLayout surveyLayoutOf(Layout layout) {
   return SurveyLayout::plain;
 }
 
-bool isDigitByte(unsigned char byte) {
-  return byte >= '0' && byte <= '9';
-}
-
 bool isSpaceOrDigit(unsigned char byte) {
-  return byte == ' ' || isDigitByte(byte);
-}
-
-bool isCapitalByte(unsigned char byte) {
-  return byte >= 'A' && byte <= 'Z';
+  return byte == ' ' || platform::isDigit(byte);
 }
 
 // The line without its line end and without an end-of-file mark.
@@ -250,25 +243,26 @@ bool isCompactHeader(std::span<const unsigned char> line) {
   if (column == kCompactNumberEnd)
     return false;
   for (; column < kCompactNumberEnd; ++column) {
-    if (!isDigitByte(line[column]))
+    if (!platform::isDigit(line[column]))
       return false;
     nonZero = nonZero || line[column] != '0';
   }
   std::span<const unsigned char> identifier = line.subspan(kCompactIdentifierColumn, 9);
-  return nonZero && isCapitalByte(identifier[0]) && isCapitalByte(identifier[1]) &&
-         isCapitalByte(identifier[2]) &&
-         std::all_of(identifier.begin() + 3, identifier.begin() + 8, isDigitByte) &&
-         !isDigitByte(identifier[8]);
+  return nonZero && platform::isCapital(identifier[0]) && platform::isCapital(identifier[1]) &&
+         platform::isCapital(identifier[2]) &&
+         std::all_of(identifier.begin() + 3, identifier.begin() + 8,
+                     [](unsigned char byte) { return platform::isDigit(byte); }) &&
+         !platform::isDigit(identifier[8]);
 }
 
 bool isPlainDateLine(std::span<const unsigned char> line) {
   // The template column by column: the separators first, which settle most lines; columns 0-6
   // accept any byte.
   return line.size() >= kPlainDateLine.size() && line[9] == '/' && line[12] == '/' &&
-         line[18] == ':' && line[15] == ' ' && isSpaceOrDigit(line[7]) && isDigitByte(line[8]) &&
-         isSpaceOrDigit(line[10]) && isDigitByte(line[11]) && isSpaceOrDigit(line[13]) &&
-         isDigitByte(line[14]) && isSpaceOrDigit(line[16]) && isDigitByte(line[17]) &&
-         isDigitByte(line[19]) && isDigitByte(line[20]);
+         line[18] == ':' && line[15] == ' ' && isSpaceOrDigit(line[7]) &&
+         platform::isDigit(line[8]) && isSpaceOrDigit(line[10]) && platform::isDigit(line[11]) &&
+         isSpaceOrDigit(line[13]) && platform::isDigit(line[14]) && isSpaceOrDigit(line[16]) &&
+         platform::isDigit(line[17]) && platform::isDigit(line[19]) && platform::isDigit(line[20]);
 }
 
 void surveyLine(LayoutSurvey& survey, std::span<const unsigned char> line, bool lastPiece) {

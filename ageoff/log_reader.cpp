@@ -96,14 +96,14 @@ void readLine(LogReader& log, Line& line) {
 }
 
 bool copyRemainingBytes(LogReader& log, LineSink& out) {
-  bool failed = out.failed();
+  bool written = !out.failed();
   do {
     std::span<const unsigned char> held(log.buffer.data() + log.position, log.fill - log.position);
-    failed = writeBytes(out, held) || failed;
+    written = writeBytes(out, held) && written;
     log.position = log.fill;
-  } while (!failed && refill(log));
+  } while (written && refill(log));
   log.endFlag = true;
-  return failed;
+  return written;
 }
 
 bool writeLine(LineSink& out, const Line& line) {
@@ -112,9 +112,9 @@ bool writeLine(LineSink& out, const Line& line) {
 
 bool writeBytes(LineSink& out, std::span<const unsigned char> bytes) {
   if (bytes.empty())
-    return out.failed();
+    return !out.failed();
   out.bytes += bytes.size();
-  return out.writer != nullptr && !out.writer->put(bytes);
+  return out.writer == nullptr || out.writer->put(bytes);
 }
 
 }  // namespace ageoff

@@ -99,17 +99,17 @@ bool skipLines(LogReader& log, Skip skip);
 // Writes, as one run of bytes, the lines that follow for as long as each lies whole in the
 // read buffer and ordinary(line) holds; the same bytes as reading and writing them one by one.
 // The position is left at the first line that is not written (none of these lines raises the
-// end flag). True when a write failed.
+// end flag). True when the lines were written (false when a write failed).
 template <typename Ordinary>
 bool copyOrdinaryLines(LogReader& log, LineSink& out, Ordinary ordinary);
 
 // Writes every byte of the log from the current position to its end, unchanged, and raises the
 // end flag: the same bytes as reading and writing line after line, without splitting them.
-// True when a write failed (a read failure shows in readFailed).
+// True when every byte was written (a read failure shows in readFailed).
 bool copyRemainingBytes(LogReader& log, LineSink& out);
 
-// Writes the line; true when this write (or an earlier one to the same writer) failed.
-// An empty line writes nothing.
+// Writes the line; true when this write and every earlier one to the same writer succeeded
+// (always for a sink that only counts). An empty line writes nothing.
 bool writeLine(LineSink& out, const Line& line);
 bool writeBytes(LineSink& out, std::span<const unsigned char> bytes);
 

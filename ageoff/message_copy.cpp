@@ -17,18 +17,16 @@ void recordMessageKey(const Line& line, MessageKey& key) {
 
 // A prompt line just read: decides with the line after it whether the prompt is written,
 // and leaves in the current line what the copy continues with.
-bool handlePromptLine(Line& line, LogReader& log, LineSink& out) {
+void handlePromptLine(Line& line, LogReader& log, LineSink& out) {
   Line lookAhead;
   readLine(log, lookAhead);
   if (equalsText(lookAhead.view(), kNoMessageNotice)) {
     line.clear();
-    return out.failed();
+    return;
   }
-  bool failed = out.failed();
   if (!isHHeader(lookAhead.view()) && line.length > kPromptPrefix.size())
-    failed = writeLine(out, line) || failed;
+    writeLine(out, line);
   line.assign(lookAhead.view());
-  return failed;
 }
 
 // Body lines that a copy writes unchanged, without a second look: in the H layout neither a
@@ -66,74 +64,74 @@ bool writeUnterminatedLine(LineSink& out, const Line& line) {
   if (!text.empty() && text.back() == kEndOfFileMark)
     text = text.first(text.size() - 1);
   if (text.empty())
-    return out.failed();
-  bool failed = writeBytes(out, text);
-  return writeText(out, kBlankLine) || failed;
+    return !out.failed();
+  bool written = writeBytes(out, text);
+  return writeText(out, kBlankLine) && written;
 }
 
+// The writes of a copier are not tested one by one: a failure stays in the sink, and the copy
+// goes on as it would have (the sink then writes nothing more) and tells of it at its end.
 bool copyPlainMessage(Line& line, LogReader& log, LineSink& out) {
-  bool failed = false;
   nextPlainStart(line, log);
   if (!isPlainEnd(line.view()) && !log.endFlag) {
-    failed = writeLine(out, line) || failed;
+    writeLine(out, line);
     // The body lines are written from where the reader holds them, a run of them at a time.
     Line spare;
     for (;;) {
-      failed = copyOrdinaryLines(log, out, isOrdinaryPlainLine) || failed;
+      copyOrdinaryLines(log, out, isOrdinaryPlainLine);
       std::span<const unsigned char> next = readLineView(log, spare);
       if (isPlainEnd(next) || log.endFlag) {
         line.assign(next);
         break;
       }
-      failed = writeBytes(out, next) || failed;
+      writeBytes(out, next);
     }
   }
   if (log.endFlag)
-    failed = writeUnterminatedLine(out, line) || failed;
-  return writeText(out, kBlankLine) || failed;
+    writeUnterminatedLine(out, line);
+  writeText(out, kBlankLine);
+  return out.failed();
 }
 
 // The body lines are written from where the reader holds them, a run of them at a time; only
 // the line that ends the message (the next header, or the last line of the log) and a prompt line
 // are copied into the current line.
 bool copyHMessage(Line& line, LogReader& log, LineSink& out) {
-  bool failed = false;
   while (!isHHeader(line.view()) && !log.endFlag) readLine(log, line);
-  failed = writeLine(out, line) || failed;
+  writeLine(out, line);
   Line spare;
   for (;;) {
-    failed = copyOrdinaryLines(log, out, isOrdinaryHLine) || failed;
+    copyOrdinaryLines(log, out, isOrdinaryHLine);
     // A whole line the copy stopped at is a prompt or a header.
     bool stoppedAtHeaderOrPrompt = wholeLineEnd(log) != 0;
     std::span<const unsigned char> next = readLineView(log, spare);
     if (startsWithText(next, kPromptPrefix)) {
       line.assign(next);
-      failed = handlePromptLine(line, log, out) || failed;
+      handlePromptLine(line, log, out);
       if (isHHeader(line.view()) || log.endFlag)
-        return failed;
-      failed = writeLine(out, line) || failed;
+        return out.failed();
+      writeLine(out, line);
     } else if (stoppedAtHeaderOrPrompt || isHHeader(next) || log.endFlag) {
       line.assign(next);
-      return failed;
+      return out.failed();
     } else {
-      failed = writeBytes(out, next) || failed;
+      writeBytes(out, next);
     }
   }
 }
 
 bool copyMMessage(Line& line, LogReader& log, LineSink& out) {
-  bool failed = false;
   while (classifyMHeader(line.view()) == MHeader::none && !log.endFlag) readLine(log, line);
-  failed = writeLine(out, line) || failed;
+  writeLine(out, line);
   Line spare;
   for (;;) {
-    failed = copyOrdinaryLines(log, out, isOrdinaryMLine) || failed;
+    copyOrdinaryLines(log, out, isOrdinaryMLine);
     std::span<const unsigned char> next = readLineView(log, spare);
     if (classifyMHeader(next) != MHeader::none || log.endFlag) {
       line.assign(next);
-      return failed;
+      return out.failed();
     }
-    failed = writeBytes(out, next) || failed;
+    writeBytes(out, next);
   }
 }
 
@@ -143,13 +141,13 @@ bool beginPlainRest(Line& line, LogReader& log, LineSink& out) {
 }
 
 bool copyHRest(Line& line, LogReader& log, LineSink& out) {
-  bool failed = writeText(out, kBlankLine);
+  writeText(out, kBlankLine);
   do {
-    failed = copyHMessage(line, log, out) || failed;
+    copyHMessage(line, log, out);
   } while (!log.endFlag);
-  failed = writeText(out, kClosingPrompt) || failed;
+  bool written = writeText(out, kClosingPrompt);
   line.clear();
-  return failed;
+  return written;
 }
 
 }  // namespace ageoff

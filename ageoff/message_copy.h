@@ -2,8 +2,10 @@
 // layout, writing all of) the rewritten log.
 //
 // Every procedure works on the shared current line: it starts from what the previous one left
-// in it and leaves there the line it stopped at. Each returns the write-failure flag, the OR
-// of the results of all its writes.
+// in it and leaves there the line it stopped at. A failed write is sticky in the sink (its
+// writer fails every later write too): the writers and the rest functions return true when
+// every write so far succeeded; the three message copiers return out.failed() after the copy,
+// true when a write failed.
 //
 // A last line without a line end inside a plain message is copied with that message (and a
 // CR LF); left behind, it would be dropped when the rest of the log is rewritten.
@@ -28,23 +30,25 @@ inline constexpr std::string_view kNoMessageNotice =
 // the log, and records the message key of the line it stopped at.
 void nextPlainStart(Line& line, LogReader& log);
 
+// One message copied from the current line on; true when a write failed (out.failed()).
 bool copyPlainMessage(Line& line, LogReader& log, LineSink& out);
 bool copyHMessage(Line& line, LogReader& log, LineSink& out);
 bool copyMMessage(Line& line, LogReader& log, LineSink& out);
 
 // Plain layout: finds the first message that stays and writes the blank line that heads the
-// rewritten log; the start line is left in the current line.
+// rewritten log; the start line is left in the current line. True when written.
 bool beginPlainRest(Line& line, LogReader& log, LineSink& out);
 // H layout: writes the whole rewritten log from the current line on, ending it with the
-// closing prompt; the current line is empty afterwards.
+// closing prompt; the current line is empty afterwards. True when written.
 bool copyHRest(Line& line, LogReader& log, LineSink& out);
 
+// True when written (and every earlier write to the sink succeeded), as writeBytes.
 bool writeText(LineSink& out, std::string_view text);
 
 // A last line of the log without a line end, left where the end of the log stopped a copy,
 // belongs to the message being copied: writes it with a CR LF, so that what is appended to the
 // archive later starts on a line of its own. An end-of-file mark (0x1A) at its end is not text
-// and is left out; a line that is nothing but the mark writes nothing.
+// and is left out; a line that is nothing but the mark writes nothing. True when written.
 bool writeUnterminatedLine(LineSink& out, const Line& line);
 
 }  // namespace ageoff

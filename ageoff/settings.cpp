@@ -5,6 +5,7 @@
 #include <array>
 
 #include "ageoff/dates.h"
+#include "platform/ascii.h"
 
 namespace ageoff {
 
@@ -12,10 +13,6 @@ namespace {
 
 std::span<const unsigned char> bytesOf(std::string_view text) {
   return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
-}
-
-bool isDigitChar(char c) {
-  return c >= '0' && c <= '9';
 }
 
 // A count or a number of days as an option holds it: blanks, an optional "+", then digits and
@@ -30,7 +27,7 @@ bool isUnsignedNumber(std::string_view text) {
   if (at == text.size())
     return false;
   for (; at < text.size(); ++at) {
-    if (!isDigitChar(text[at]))
+    if (!platform::isDigit(text[at]))
       return false;
   }
   return true;
@@ -44,7 +41,7 @@ bool isDateText(std::string_view text) {
   if (text.size() != 8)
     return false;
   for (std::size_t column : kDateDigitColumns) {
-    if (!isDigitChar(text[column]))
+    if (!platform::isDigit(text[column]))
       return false;
   }
   std::int64_t month = readDecimal(text.substr(3, 2));

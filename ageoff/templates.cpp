@@ -9,6 +9,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/ascii.h"
+
 namespace ageoff {
 
 namespace {
@@ -24,9 +26,9 @@ constexpr std::array<unsigned char, 256> makeClassTable() {
     unsigned char byteClass = kOtherClass;
     if (byte == ' ')
       byteClass = kSpaceClass;
-    else if (byte >= '0' && byte <= '9')
+    else if (platform::isDigit(byte))
       byteClass = kDigitClass;
-    else if (byte >= 'A' && byte <= 'Z')
+    else if (platform::isCapital(byte))
       byteClass = kCapitalClass;
     table[static_cast<std::size_t>(byte)] = byteClass;
   }

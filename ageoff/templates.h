@@ -10,6 +10,8 @@
 #include <span>
 #include <string_view>
 
+#include "platform/ascii.h"
+
 namespace ageoff {
 
 inline constexpr std::string_view kHHeader = "CCC  [CC/CC/CC CC:CC]  EEECCCCC      ";
@@ -28,6 +30,9 @@ inline constexpr std::string_view kPlainTerminator = " \x08\r\n";
 
 enum class MHeader { none = 0, dated = 1, undated = 2 };
 
+// The definition of a template match, one template character at a time. The recognisers below
+// match compiled forms of their templates (byte masks, SSE2 where there is SSE2); the tests and
+// the recognisers' fuzz target check them against this plain reading.
 bool matchTemplate(std::span<const unsigned char> line, std::string_view pattern);
 inline bool isHHeader(std::span<const unsigned char> line);
 inline MHeader classifyMHeader(std::span<const unsigned char> line);
@@ -43,14 +48,14 @@ inline bool isPlainEnd(std::span<const unsigned char> line);
 // Most lines are body text: the first byte and the "[" at column 5 settle it before the whole
 // template is tried (the tests are here, where every line's test can take them in line).
 inline bool isHHeader(std::span<const unsigned char> line) {
-  return line.size() >= kHHeader.size() && line[0] >= '0' && line[0] <= '9' && line[5] == '[' &&
+  return line.size() >= kHHeader.size() && platform::isDigit(line[0]) && line[5] == '[' &&
          matchesHHeaderColumns(line);
 }
 
 // Every form is at least 27 bytes long with a digit at column 1 and ">" or a digit at 25.
 inline MHeader classifyMHeader(std::span<const unsigned char> line) {
-  if (line.size() < kMHeaderShort.size() || line[1] < '0' || line[1] > '9' ||
-      (line[25] != '>' && (line[25] < '0' || line[25] > '9')))
+  if (line.size() < kMHeaderShort.size() || !platform::isDigit(line[1]) ||
+      (line[25] != '>' && !platform::isDigit(line[25])))
     return MHeader::none;
   return classifyMHeaderColumns(line);
 }
@@ -68,7 +73,7 @@ inline bool startsWithText(std::span<const unsigned char> bytes, std::string_vie
 }
 
 inline bool isPlainStart(std::span<const unsigned char> line) {
-  return !line.empty() && line[0] >= '0' && line[0] <= '9';
+  return !line.empty() && platform::isDigit(line[0]);
 }
 
 inline bool isPlainEnd(std::span<const unsigned char> line) {

@@ -230,6 +230,10 @@ struct WindowsPathCase {
   std::string archiveDirectory;  // of the path as an archive
 };
 
+void PrintTo(const WindowsPathCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
 class AgeoffWindowsPaths : public testing::TestWithParam<WindowsPathCase> {};
 
 TEST_P(AgeoffWindowsPaths, SplitAtBackslashColonAndSlashButNeverAtATrailByte) {

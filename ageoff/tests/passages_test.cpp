@@ -24,11 +24,10 @@ using namespace ageoff_test;
 const std::string kStart = "\x1b&6A";
 const std::string kEnd = "\x1b&6@";
 
+// The names in a directory as a set, to compare with the names a case expects.
 std::set<std::string> filesIn(const std::string& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory))
-    names.insert(entry.path().filename().string());
-  return names;
+  std::vector<std::string> names = checks::namesIn(directory);
+  return {names.begin(), names.end()};
 }
 
 std::string withBody(const std::string& key, const std::string& body,
