@@ -110,8 +110,11 @@ wait
 # program had done its work), about once in a few thousand starts. A driver's failed tests are
 # therefore run once more on their own; a test that fails twice fails the run, and every
 # rerun is reported with its first failure so that a real fault cannot hide behind it.
+# The names of the failed tests: "[  FAILED  ] Suite.Name (12 ms)" and, for a parameterised
+# test, "[  FAILED  ] Cases/Suite.Name/3, where GetParam() = ..."; the summary line
+# "[  FAILED  ] 2 tests, listed below:" names none.
 failed_tests() {
-  sed -n 's/^\[  FAILED  \] \([^ ]*\) (.*/\1/p' "$1" | sort -u | paste -sd: -
+  sed -n 's/^\[  FAILED  \] \([^ ,]*\).*/\1/p' "$1" | grep '\.' | sort -u | paste -sd: -
 }
 
 failed=0
