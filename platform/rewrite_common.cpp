@@ -1,11 +1,20 @@
-// The safe rewrite's system-free parts: the work-file name form and the append session, which
-// works through File alone.
+// The safe rewrite's system-free parts: the ends of a guard and a replacement, the work-file
+// name form and the append session, which works through File alone.
 #include "platform/rewrite_common.h"
 
 #include <cerrno>
 #include <span>
 
 namespace platform {
+
+// A guard and a replacement end with their owner, whatever the system.
+GuardedFile::~GuardedFile() {
+  releaseGuard(*this);
+}
+
+Replacement::~Replacement() {
+  abandonReplacement(*this);
+}
 
 bool isWorkFileName(std::string_view name) {
   if (name.size() <= kWorkSuffix.size() + kTagDigits + 1 || !name.ends_with(kWorkSuffix))

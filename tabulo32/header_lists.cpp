@@ -204,6 +204,32 @@ Line blockText(const LineReader& reader, std::size_t start, std::size_t end) {
 // it).
 enum class Turn { done, stop, notInBlock };
 
+// The next line of the block with the mark at column first or last, whole in the block:
+// where it starts and ends, its listed text, and whether that holds an LF.
+struct BlockHeaderLine {
+  bool found = false;
+  std::size_t start = 0;
+  std::size_t end = 0;
+  Line text;
+  bool holdsLineFeed = false;
+};
+
+BlockHeaderLine markedLineInBlock(LineReader& reader, unsigned char mark, std::size_t first,
+                                  std::size_t last) {
+  BlockHeaderLine line;
+  if (!atLineInBlock(reader))
+    return line;
+  line.start = findMarkedLine(reader, mark, first, last);
+  if (line.start == kNoMarkedLine)
+    return line;
+  line.end = lineEndInBlock(reader, line.start, line.holdsLineFeed);
+  if (line.end == kNotInBlock)
+    return line;
+  line.text = listedPart(blockText(reader, line.start, line.end));
+  line.found = true;
+  return line;
+}
+
 // Keeps a header's listed text in held, for the lines read after it.
 Line holdHeader(Line text, LineBuffer& held) {
   std::memcpy(held.bytes.data(), text.data(), text.size());
@@ -330,16 +356,13 @@ struct PlainListState {
 // turn is sure to end in the block.
 Turn plainTurnInBlock(LineReader& reader, TextOutput& output, const CallSettings& settings,
                       ListLine& listLine, PlainListState& state) {
-  if (!atLineInBlock(reader))
+  BlockHeaderLine line = markedLineInBlock(reader, '/', 3, 5);
+  if (!line.found)
     return Turn::notInBlock;
-  std::size_t start = findMarkedLine(reader, '/', 3, 5);
-  if (start == kNoMarkedLine)
-    return Turn::notInBlock;
-  bool headerHoldsLineFeed = false;
-  std::size_t end = lineEndInBlock(reader, start, headerHoldsLineFeed);
-  if (end == kNotInBlock)
-    return Turn::notInBlock;
-  Line headerText = listedPart(blockText(reader, start, end));
+  const std::size_t start = line.start;
+  const std::size_t end = line.end;
+  const Line headerText = line.text;
+  const bool headerHoldsLineFeed = line.holdsLineFeed;
   PlainHeader header = plainHeader(headerText);
   if (header.form == PlainForm::none) {
     passLineEnd(reader, end);
@@ -558,16 +581,13 @@ void writeHLayoutLine(ListLine& listLine, TextOutput& output, std::uint64_t offs
 // column 5 at the reader's position is where the search for a header stops) and lists it.
 Turn hLayoutTurnInBlock(LineReader& reader, TextOutput& output, const CallSettings& settings,
                         ListLine& listLine, std::uint64_t& stopOffset) {
-  if (!atLineInBlock(reader))
+  BlockHeaderLine line = markedLineInBlock(reader, '[', 5, 5);
+  if (!line.found)
     return Turn::notInBlock;
-  std::size_t start = findMarkedLine(reader, '[', 5, 5);
-  if (start == kNoMarkedLine)
-    return Turn::notInBlock;
-  bool headerHoldsLineFeed = false;
-  std::size_t end = lineEndInBlock(reader, start, headerHoldsLineFeed);
-  if (end == kNotInBlock)
-    return Turn::notInBlock;
-  Line headerText = listedPart(blockText(reader, start, end));
+  const std::size_t start = line.start;
+  const std::size_t end = line.end;
+  const Line headerText = line.text;
+  const bool headerHoldsLineFeed = line.holdsLineFeed;
   if (!isHLayoutHeader(headerText)) {
     passLineEnd(reader, end);
     return Turn::done;

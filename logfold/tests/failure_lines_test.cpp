@@ -32,11 +32,11 @@ struct Case {
 };
 
 // "logfold: <path of NAME>: <rest>" and CR LF.
-std::string lineAbout(const TempDir& dir, const std::string& spec) {
-  if (!spec.starts_with("@"))
-    return spec.empty() ? "" : "logfold: " + spec + "\r\n";
-  std::size_t end = spec.find(':');
-  return "logfold: " + dir.file(spec.substr(1, end - 1)) + spec.substr(end) + "\r\n";
+std::string lineAbout(const TempDir& dir, const std::string& wanted) {
+  if (!wanted.starts_with("@"))
+    return wanted.empty() ? "" : "logfold: " + wanted + "\r\n";
+  std::size_t end = wanted.find(':');
+  return "logfold: " + dir.file(wanted.substr(1, end - 1)) + wanted.substr(end) + "\r\n";
 }
 
 TEST(LogfoldFailureLines, EveryFailureNamesTheFileAndTheReason) {

@@ -491,14 +491,6 @@ GuardError swapIntoPlace(Replacement& replacement, GuardedFile& target) {
 
 }  // namespace
 
-GuardedFile::~GuardedFile() {
-  releaseGuard(*this);
-}
-
-Replacement::~Replacement() {
-  abandonReplacement(*this);
-}
-
 GuardError guardFile(GuardedFile& guard, const std::string& path, const GuardOptions& options) {
   releaseGuard(guard);
   guard.path = path;

@@ -262,14 +262,6 @@ GuardError moveIntoPlace(Replacement& replacement, GuardedFile& target) {
 
 }  // namespace
 
-GuardedFile::~GuardedFile() {
-  releaseGuard(*this);
-}
-
-Replacement::~Replacement() {
-  abandonReplacement(*this);
-}
-
 GuardError guardFile(GuardedFile& guard, const std::string& path, const GuardOptions& options) {
   releaseGuard(guard);
   guard.path = path;

@@ -133,6 +133,13 @@ std::vector<std::string> environmentFor(const RunOptions& options) {
   return result;
 }
 
+std::vector<char*> nullTerminated(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& text : strings) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 std::string programPath(const std::string& name) {
   std::string windowsDirectory = environmentValue("BBSLOG_PROGRAM_DIR");
   if (!windowsDirectory.empty() && name != "loggen")
@@ -158,12 +165,8 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   }
   std::vector<std::string> environment = environmentFor(options);
   std::vector<std::string> line = commandLine(program, args);
-  std::vector<char*> argv;
-  for (auto& arg : line) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  std::vector<char*> argv = nullTerminated(line);
+  std::vector<char*> envp = nullTerminated(environment);
 
   pid_t child = ::fork();
   if (child < 0)

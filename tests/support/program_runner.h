@@ -35,6 +35,8 @@ std::string libraryPath(const std::string& fileName);
 
 // The environment of a run: this process's, with options' variables replaced, added or unset.
 std::vector<std::string> environmentFor(const RunOptions& options);
+// The strings as execve takes them: pointers into them, then a null pointer.
+std::vector<char*> nullTerminated(std::vector<std::string>& strings);
 
 // Runs program with args (argument 0 is the program path itself) and collects its output.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,

@@ -111,12 +111,8 @@ TerminalResult runInTerminal(const std::string& program, const std::vector<std::
   std::vector<std::string> environment = environmentFor(options.run);
   std::vector<std::string> line = {program};
   line.insert(line.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& arg : line) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  std::vector<char*> argv = nullTerminated(line);
+  std::vector<char*> envp = nullTerminated(environment);
 
   pid_t child = ::fork();
   if (child < 0)
