@@ -12,29 +12,71 @@ namespace {
 constexpr unsigned char kEscape = 0x1b;
 
 void forgetBreaks(LogReader& log) {
-  log.breaks.reset(std::span<const unsigned char>(log.buffer.data(), log.fill));
+  log.breaks.reset(log.block.first(log.fill));
   log.breakSearchedFrom = 1;
   log.nextBreak = 0;
+}
+
+// Ends the reading: no more bytes, after a read failure when failed.
+bool endOfSource(LogReader& log, bool failed, int systemError) {
+  log.readFailed = failed;
+  log.readSystemError = systemError;
+  log.sourceDone = true;
+  log.mapped.unmap();
+  log.block = {};
+  log.position = log.fill = 0;
+  forgetBreaks(log);
+  return false;
+}
+
+// The next block mapped, when it lies whole inside the log as it is now.
+bool mapNextBlock(LogReader& log) {
+  if (log.blockEnd % platform::kMapAlignment != 0 ||
+      !log.mapped.map(log.file, log.blockEnd, kMappedBlockBytes))
+    return false;
+  log.block = log.mapped.bytes();
+  return true;
+}
+
+// The next block read into the buffer, from where the last block ended; its length, 0 at the
+// end of the log, or -1.
+std::int64_t readNextBlock(LogReader& log) {
+  if (log.filePosition != log.blockEnd) {
+    if (log.file.seek(log.blockEnd, platform::SeekFrom::Start) != log.blockEnd)
+      return -1;
+    log.filePosition = log.blockEnd;
+  }
+  std::int64_t got = log.file.read(log.buffer);
+  if (got > 0) {
+    log.filePosition += got;
+    log.block = std::span<const unsigned char>(log.buffer.data(), static_cast<std::size_t>(got));
+  }
+  return got;
 }
 
 bool refill(LogReader& log) {
   if (log.sourceDone)
     return false;
+  // The mapped block just used up must still be the log's: a log cut short under it showed
+  // zeros where its bytes were, and the run must not take them for the log.
+  if (!log.mapped.intact(log.file))
+    return endOfSource(log, true, 0);
   errno = 0;
-  std::int64_t got = log.file.read(log.buffer);
-  if (got <= 0) {
-    log.readFailed = got < 0;
-    log.readSystemError = got < 0 ? errno : 0;
-    log.sourceDone = true;
-    log.position = log.fill = 0;
-    forgetBreaks(log);
-    return false;
+  std::size_t got = 0;
+  if (mapNextBlock(log)) {
+    got = log.block.size();
+  } else {
+    std::int64_t read = readNextBlock(log);
+    if (read <= 0)
+      return endOfSource(log, read < 0, read < 0 ? errno : 0);
+    got = static_cast<std::size_t>(read);
   }
+  log.blockEnd += static_cast<std::int64_t>(got);
   log.position = 0;
-  log.fill = static_cast<std::size_t>(got);
+  log.fill = got;
   forgetBreaks(log);
   if (log.watchEscapes && !log.escapeSeen)
-    log.escapeSeen = std::memchr(log.buffer.data(), kEscape, log.fill) != nullptr;
+    log.escapeSeen = std::memchr(log.block.data(), kEscape, log.fill) != nullptr;
   return true;
 }
 
@@ -47,7 +89,7 @@ void readLineAcrossBlocks(LogReader& log, Line& line) {
       log.endFlag = true;
       break;
     }
-    const unsigned char* start = log.buffer.data() + log.position;
+    const unsigned char* start = log.block.data() + log.position;
     std::size_t available = std::min(kLinePieceBytes - line.length, log.fill - log.position);
     const void* lineFeed = std::memchr(start, '\n', available);
     std::size_t take =
@@ -67,6 +109,9 @@ void readLineAcrossBlocks(LogReader& log, Line& line) {
 
 bool openLog(LogReader& log, const std::string& path) {
   log.position = log.fill = 0;
+  log.mapped.unmap();
+  log.block = {};
+  log.blockEnd = log.filePosition = 0;
   log.endFlag = log.readFailed = log.sourceDone = false;
   log.readSystemError = 0;
   log.key = {};
@@ -98,7 +143,7 @@ void readLine(LogReader& log, Line& line) {
 bool copyRemainingBytes(LogReader& log, LineSink& out) {
   bool written = !out.failed();
   do {
-    std::span<const unsigned char> held(log.buffer.data() + log.position, log.fill - log.position);
+    std::span<const unsigned char> held = log.block.subspan(log.position, log.fill - log.position);
     written = writeBytes(out, held) && written;
     log.position = log.fill;
   } while (written && refill(log));

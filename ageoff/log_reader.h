@@ -18,6 +18,7 @@
 #include "platform/buffered_io.h"
 #include "platform/file.h"
 #include "platform/line_breaks.h"
+#include "platform/mapped_window.h"
 #include "platform/safe_rewrite.h"
 
 namespace ageoff {
@@ -34,13 +35,21 @@ struct MessageKey {
 // of a block), and a line that lies whole in the block is looked at where it lies: its end is
 // found with the marks of every CR and LF of the block.
 inline constexpr std::size_t kReadBlockBytes = 1024 * 1024;
+// A block that lies whole inside the log is mapped instead of read, where the system can (no
+// copy out of the system's cache); the rest of the log, from the first block that does not
+// (the last, at most), is read.
+inline constexpr std::size_t kMappedBlockBytes = 4 * 1024 * 1024;
 
 struct LogReader {
   platform::File file;
-  std::vector<unsigned char> buffer;
+  std::vector<unsigned char> buffer;     // the block when it is read
+  platform::MappedWindow mapped;         // the block when it is mapped
+  std::span<const unsigned char> block;  // the current block, read or mapped
+  std::int64_t blockEnd = 0;             // file offset just past the block
+  std::int64_t filePosition = 0;         // where the next read of the file begins
   std::size_t position = 0;
   std::size_t fill = 0;
-  // The CR and LF bytes of buffer[0, fill), and the one found last: no CR or LF lies in
+  // The CR and LF bytes of block[0, fill), and the one found last: no CR or LF lies in
   // [breakSearchedFrom, nextBreak), and nextBreak holds one (or is fill). A range with
   // breakSearchedFrom > nextBreak knows nothing.
   platform::LineBreakFinder breaks;
@@ -127,9 +136,9 @@ inline std::size_t nextBreakFrom(LogReader& log, std::size_t from) {
 // of a CR LF, which settles the line without looking for the next mark.
 inline std::size_t lineFeedEnd(LogReader& log, std::size_t from, std::size_t limit) {
   for (std::size_t at = nextBreakFrom(log, from); at < limit; at = nextBreakFrom(log, at + 1)) {
-    if (log.buffer[at] == '\n')
+    if (log.block[at] == '\n')
       return at + 1;
-    if (at + 1 < limit && log.buffer[at + 1] == '\n')
+    if (at + 1 < limit && log.block[at + 1] == '\n')
       return at + 2;
   }
   return 0;
@@ -152,9 +161,9 @@ inline std::size_t wholeLineEndSearched(LogReader& log) {
 inline std::size_t wholeLineEnd(LogReader& log) {
   std::size_t at = nextBreakFrom(log, log.position);
   std::size_t end = 0;
-  if (at < log.fill && log.buffer[at] == '\n')
+  if (at < log.fill && log.block[at] == '\n')
     end = at + 1;
-  else if (at + 1 < log.fill && log.buffer[at + 1] == '\n')
+  else if (at + 1 < log.fill && log.block[at + 1] == '\n')
     end = at + 2;
   if (end != 0 && end - log.position <= kLinePieceBytes)
     return end;
@@ -167,7 +176,7 @@ inline std::span<const unsigned char> takeWholeLine(LogReader& log) {
   std::size_t end = wholeLineEnd(log);
   if (end == 0)
     return {};
-  std::span<const unsigned char> line(log.buffer.data() + log.position, end - log.position);
+  std::span<const unsigned char> line(log.block.data() + log.position, end - log.position);
   log.position = end;
   return line;
 }
@@ -181,7 +190,7 @@ template <typename Skip>
 bool skipLines(LogReader& log, Skip skip) {
   std::size_t start = log.position;
   for (std::size_t end = wholeLineEnd(log); end != 0; end = wholeLineEnd(log)) {
-    if (!skip(std::span<const unsigned char>(log.buffer.data() + log.position, end - log.position)))
+    if (!skip(std::span<const unsigned char>(log.block.data() + log.position, end - log.position)))
       break;
     log.position = end;
   }
@@ -192,8 +201,8 @@ template <typename Ordinary>
 bool copyOrdinaryLines(LogReader& log, LineSink& out, Ordinary ordinary) {
   std::size_t start = log.position;
   skipLines(log, ordinary);
-  return writeBytes(
-      out, std::span<const unsigned char>(log.buffer.data() + start, log.position - start));
+  return writeBytes(out,
+                    std::span<const unsigned char>(log.block.data() + start, log.position - start));
 }
 
 }  // namespace ageoff

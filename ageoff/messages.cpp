@@ -7,6 +7,9 @@
 namespace ageoff {
 
 std::string readFailureReason(int systemError) {
+  if (systemError == 0)
+    return "could not be read: it was cut short while it was read (another program changed "
+           "it); it is as it was";
   return "could not be read: " + platform::systemReason(systemError) + "; it is as it was";
 }
 

@@ -4,6 +4,7 @@
 // one by one; the fast header tests are the templates; and surveying and counting in one
 // reading finds what the survey and the counting pass find each in a reading of its own.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -118,6 +119,7 @@ TEST_P(AgeoffBlockBoundary, ViewsAndCopiesAreTheLinesOfTheBytes) {
 }
 
 const std::size_t kBlock = kReadBlockBytes;
+const std::size_t kMapped = ageoff::kMappedBlockBytes;
 const std::string kLong(5000, 'q');
 const std::string kPiece(kLinePieceBytes, 'p');
 
@@ -141,7 +143,40 @@ INSTANTIATE_TEST_SUITE_P(
         BoundaryCase{"CrEndsAPiece", 10, std::string(kLinePieceBytes - 1, 'p') + "\r\nnext\r\n"},
         BoundaryCase{"CrEndsAPieceAtBlockEnd", kBlock - kLinePieceBytes,
                      std::string(kLinePieceBytes - 1, 'p') + "\r\nnext\r\n"},
-        BoundaryCase{"SmallLog", 0, "a\r\nb"}, BoundaryCase{"EmptyLog", 0, ""}));
+        BoundaryCase{"SmallLog", 0, "a\r\nb"}, BoundaryCase{"EmptyLog", 0, ""},
+        // A log longer than a mapped block: the blocks that lie whole in it are mapped, the
+        // rest is read on from where the last mapped block ended.
+        BoundaryCase{"LfLastByteOfAMappedBlock", kMapped - 3, "xy\nzz\r\n"},
+        BoundaryCase{"CrLfAcrossTheMappedEnd", kMapped - 1, "\r\nzz\r\n"},
+        BoundaryCase{"LineRunsFromAMappedIntoAReadBlock", kMapped - 10,
+                     "0123456789abcdefghij\r\nnext\r\n"},
+        BoundaryCase{"PieceRunsAcrossTheMappedEnd", kMapped - 100, kPiece + kPiece + "\r\n"},
+        BoundaryCase{"LogEndsWithTheMappedBlock", kMapped - 2, "\r\n"},
+        BoundaryCase{"TwoMappedBlocksAndABit", 2 * kMapped - 1, "\n\r\n\r\r\nlast"}));
+
+// A log cut short by another program while a block of it is mapped: the reader does not end
+// the program, and the reading ends as a failed read (with no system error: the file changed),
+// never as the end of a shorter log.
+TEST(AgeoffMappedBlocks, ALogCutShortUnderAMappedBlockIsAFailedRead) {
+  for (std::size_t cutTo : {std::size_t{0}, std::size_t{1000}, kMapped / 2, kMapped - 1}) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("log"), filler(2 * kMapped + 100));
+    ageoff::LogReader log;
+    ASSERT_TRUE(ageoff::openLog(log, dir.file("log")));
+    ageoff::Line line;
+    ageoff::readLine(log, line);
+    ASSERT_TRUE(log.mapped.isMapped()) << "the first block of a long log is mapped";
+    ASSERT_EQ(::truncate(dir.file("log").c_str(), static_cast<off_t>(cutTo)), 0);
+    std::size_t lines = 1;
+    while (!log.endFlag) {
+      ageoff::readLine(log, line);
+      ++lines;
+    }
+    EXPECT_TRUE(log.readFailed) << "cut to " << cutTo << " after " << lines << " lines";
+    EXPECT_EQ(log.readSystemError, 0) << cutTo;
+    EXPECT_LE(lines, kMapped / 40 + 2) << "nothing is read past the mapped block: " << cutTo;
+  }
+}
 
 // A predicate for the runs: lines that do not begin with "X".
 bool doesNotBeginWithX(std::span<const unsigned char> line) {
