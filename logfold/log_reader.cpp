@@ -40,24 +40,21 @@ std::size_t findLineEnd(const unsigned char* bytes, std::size_t count) {
 
 namespace {
 
-// Reads from file offset from into the window at index at, up to the window's end: the bytes
-// read, or -1. Reads on from the file's position when it stands there, else seeks first.
+// Reads from file offset from into the read area at index at, up to its end: the bytes read,
+// or -1. Reads on from the file's position when it stands there, else seeks first.
 std::int64_t readWindowPart(LogReader& reader, std::int64_t from, std::size_t at) {
   if (reader.filePosition != from) {
     reader.filePosition = -1;
     if (reader.file.seek(from, platform::SeekFrom::Start) != from)
       return -1;
   }
-  std::span<unsigned char> into(reader.window.data() + at, reader.windowLimit - at);
-  std::int64_t got = reader.file.read(into);
+  std::int64_t got = reader.file.read(reader.readArea.subspan(at));
   reader.filePosition = got < 0 ? -1 : from + got;
   return got;
 }
 
-}  // namespace
-
-// Gives the reader a window of windowLimit bytes (aligned for a log).
-static void prepareWindow(LogReader& reader) {
+// Gives the reader a read area of windowLimit bytes (aligned for a log).
+void prepareReadArea(LogReader& reader) {
   std::size_t room = reader.windowLimit + (reader.alignedReads ? kReadAlignment : 0);
   reader.storage.assign(room, 0);
   std::size_t skip = 0;
@@ -65,26 +62,60 @@ static void prepareWindow(LogReader& reader) {
     auto address = reinterpret_cast<std::uintptr_t>(reader.storage.data());
     skip = (kReadAlignment - address % kReadAlignment) % kReadAlignment;
   }
-  reader.window = std::span<unsigned char>(reader.storage.data() + skip, reader.windowLimit);
-  reader.filled = 0;
+  reader.readArea = std::span<unsigned char>(reader.storage.data() + skip, reader.windowLimit);
 }
 
-int refill(LogReader& reader) {
-  // A short read sets no errno: the failure line then says that the file shrank.
-  errno = 0;
-  if (reader.window.size() != reader.windowLimit)
-    prepareWindow(reader);
-  // The new window starts at the read position (for a log: at the aligned offset just before
-  // it). The bytes from there on that the window holds already move to its start, and the
-  // rest is read on from where the last read ended.
-  std::int64_t from = reader.base + static_cast<std::int64_t>(reader.pos);
+// Maps the window of a log that holds file offset from, when it lies whole inside the log.
+bool mapWindowAt(LogReader& reader, std::int64_t from) {
+  // A window of two alignment steps or more always ends past the refill point of the read
+  // position it starts for (which lies less than one step into it).
+  if (!reader.alignedReads ||
+      reader.mappedWindowLimit < 2 * static_cast<std::size_t>(platform::kMapAlignment))
+    return false;
+  std::int64_t start = from - from % platform::kMapAlignment;
+  if (start + static_cast<std::int64_t>(reader.mappedWindowLimit) > reader.size)
+    return false;
+  bool wasMapped = reader.mapped.isMapped();
+  if (!reader.mapped.map(reader.file, start, reader.mappedWindowLimit))
+    return false;
+  if (!wasMapped)
+    reader.readRefillAt = reader.refillAt;
+  reader.window = reader.mapped.bytes();
+  reader.base = start;
+  reader.pos = static_cast<std::size_t>(from - start);
+  reader.filled = reader.window.size();
+  reader.refillAt = reader.window.size() - (kLogWindowSize - kLogRefillAt);
+  reader.breaks.reset(reader.window.first(dataEnd(reader)));
+  return true;
+}
+
+// Reads the window that starts at file offset from (for a log: at the aligned offset just
+// before it). The bytes from there on that the current window holds move to the start of the
+// read area, and the rest is read on from where the last read ended.
+int readWindowAt(LogReader& reader, std::int64_t from) {
+  if (reader.readArea.size() != reader.windowLimit) {
+    // A window held in the old storage goes with it; a mapped one stays until its bytes moved.
+    bool windowInStorage = !reader.mapped.isMapped();
+    prepareReadArea(reader);
+    if (windowInStorage) {
+      reader.window = {};
+      reader.filled = 0;
+    }
+  }
   std::int64_t start = from;
   if (reader.alignedReads)
     start -= from % static_cast<std::int64_t>(kReadAlignment);
   std::int64_t held = reader.base + static_cast<std::int64_t>(reader.filled);
   std::size_t kept = start < held ? static_cast<std::size_t>(held - start) : 0;
+  // (A mapped window may hold more bytes past the refill point than a small read area.)
+  kept = std::min(kept, reader.windowLimit);
   if (kept > 0)
-    std::memmove(reader.window.data(), reader.window.data() + (start - reader.base), kept);
+    std::memmove(reader.readArea.data(), reader.window.data() + (start - reader.base), kept);
+  if (reader.mapped.isMapped()) {
+    reader.mapped.unmap();
+    reader.refillAt = reader.readRefillAt;
+  }
+  reader.window = reader.readArea;
   reader.base = start;
   reader.pos = static_cast<std::size_t>(from - start);
   reader.filled = kept;
@@ -93,12 +124,29 @@ int refill(LogReader& reader) {
   if (got < 0)
     return -1;
   reader.filled = kept + static_cast<std::size_t>(got);
-  reader.breaks.reset(std::span<const unsigned char>(reader.window.data(), dataEnd(reader)));
+  reader.breaks.reset(reader.window.first(dataEnd(reader)));
   std::int64_t expected =
       std::min<std::int64_t>(static_cast<std::int64_t>(reader.windowLimit),
                              std::max<std::int64_t>(reader.size - reader.base, 0));
   // A file that shrank under the reader would leave the window short of its promised bytes.
   return static_cast<std::int64_t>(reader.filled) < expected ? -1 : 0;
+}
+
+}  // namespace
+
+int refill(LogReader& reader) {
+  // A short read or a cut-short mapping sets no errno: the failure line then says that the
+  // file shrank.
+  errno = 0;
+  // A mapped window that is let go must still have been the log's: a log cut short under it
+  // showed zeros in place of its bytes.
+  if (!reader.mapped.intact(reader.file))
+    return -1;
+  std::int64_t from = readOffset(reader);
+  if (mapWindowAt(reader, from))
+    return 0;
+  errno = 0;
+  return readWindowAt(reader, from);
 }
 
 int rewindLog(LogReader& reader) {

@@ -16,6 +16,7 @@
 #include "logfold/line_recognition.h"
 #include "platform/file.h"
 #include "platform/line_breaks.h"
+#include "platform/mapped_window.h"
 #include "platform/safe_rewrite.h"
 
 // The window of the configuration file, and the window whose edges the line tests of a log
@@ -29,6 +30,10 @@ inline constexpr std::size_t kRefillAt = 15190;
 inline constexpr std::size_t kLogWindowSize = std::size_t{1} << 17;
 inline constexpr std::size_t kLogRefillAt = kLogWindowSize - 4096;
 inline constexpr std::size_t kReadAlignment = 4096;
+// Where the system can, a window of a log that lies whole inside it is mapped instead of read
+// (no copy out of the system's cache; a larger window, because each mapping has a cost of its
+// own), and only the last part of the log is read. 4 MiB measured faster than 1 MiB.
+inline constexpr std::size_t kMappedWindowSize = std::size_t{4} << 20;
 // The largest log the 32-bit offsets of the log formats can address.
 inline constexpr std::int64_t kLargestLog = 2147483647;
 
@@ -49,9 +54,15 @@ struct LogReader {
   // A log's window starts at a multiple of kReadAlignment in the file and in memory, so that
   // every read copies whole pages from the page cache to a page (which is much faster).
   bool alignedReads = false;
-  std::vector<unsigned char> storage;  // the window, and room to align it
-  std::span<unsigned char> window;     // windowLimit bytes once the first window is read
-  platform::LineBreakFinder breaks;    // over the window's bytes of the log
+  std::vector<unsigned char> storage;     // the window when it is read, and room to align it
+  std::span<unsigned char> readArea;      // windowLimit bytes of storage, aligned for a log
+  std::span<const unsigned char> window;  // the current window: read into storage, or mapped
+  // The mapped window, and its size (0: a log is always read). While a window is mapped,
+  // refillAt follows its size; readRefillAt holds the refill point of the read windows.
+  platform::MappedWindow mapped;
+  std::size_t mappedWindowLimit = kMappedWindowSize;
+  std::size_t readRefillAt = 0;
+  platform::LineBreakFinder breaks;  // over the window's bytes of the log
 };
 
 // Moves the window to the read position: base += pos, pos = 0, and reads the window. -1 on a

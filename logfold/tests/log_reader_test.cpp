@@ -4,6 +4,7 @@
 #include "logfold/log_reader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -33,10 +34,13 @@ TEST(LogfoldFindLineEnd, EveryPositionAndFiller) {
 
 // Walks the file line by line and returns the offsets of the line starts.
 std::vector<std::int64_t> lineStarts(const std::string& path, std::size_t windowLimit,
-                                     std::size_t refillAt) {
+                                     std::size_t refillAt, std::size_t mappedWindow = 0) {
   LogReader reader;
   reader.windowLimit = windowLimit;
   reader.refillAt = refillAt;
+  // A mapped window is only ever taken for a log, whose reads are aligned.
+  reader.alignedReads = mappedWindow > 0;
+  reader.mappedWindowLimit = mappedWindow;
   std::vector<std::int64_t> starts;
   if (!openForReading(path, reader))
     return starts;
@@ -64,6 +68,40 @@ TEST(LogfoldLogReader, LinesAcrossRefills) {
   testsupport::writeFile(dir.file("L.LOG"), text);
   EXPECT_EQ(lineStarts(dir.file("L.LOG"), kWindowSize, kRefillAt), expected);
   EXPECT_EQ(lineStarts(dir.file("L.LOG"), 1696, 1526), expected);
+  // Mapped windows over the log's inner part, then read windows (aligned, as a log's are) to
+  // its end.
+  const auto aligned = static_cast<std::size_t>(platform::kMapAlignment);
+  ASSERT_GT(text.size(), 4 * aligned);
+  EXPECT_EQ(lineStarts(dir.file("L.LOG"), kWindowSize, kRefillAt, 2 * aligned), expected);
+  EXPECT_EQ(lineStarts(dir.file("L.LOG"), kLogWindowSize, kLogRefillAt, 2 * aligned), expected);
+  EXPECT_EQ(lineStarts(dir.file("L.LOG"), kLogWindowSize, kLogRefillAt, 4 * aligned), expected);
+}
+
+TEST(LogfoldLogReader, ALogCutShortUnderAMappedWindowIsAReadFailure) {
+  const auto aligned = static_cast<std::size_t>(platform::kMapAlignment);
+  for (std::size_t cutTo : {std::size_t{0}, std::size_t{5000}, aligned + 7}) {
+    testsupport::TempDir dir;
+    std::string text;
+    while (text.size() < 6 * aligned) text += std::string(70, 'x') + "\r\n";
+    testsupport::writeFile(dir.file("L.LOG"), text);
+    LogReader reader;
+    reader.windowLimit = kLogWindowSize;
+    reader.refillAt = kLogRefillAt;
+    reader.alignedReads = true;
+    reader.mappedWindowLimit = 2 * aligned;
+    ASSERT_TRUE(openForReading(dir.file("L.LOG"), reader));
+    ASSERT_TRUE(reader.mapped.isMapped());
+    ASSERT_EQ(::truncate(dir.file("L.LOG").c_str(), static_cast<off_t>(cutTo)), 0);
+    int result = 0;
+    std::size_t lines = 0;
+    while (result == 0 && !atEndOfLog(reader)) {
+      result = nextLine(reader);
+      ++lines;
+    }
+    EXPECT_EQ(result, -1) << "cut to " << cutTo;
+    EXPECT_EQ(errno, 0) << "the failure line says that the log changed: " << cutTo;
+    EXPECT_LE(lines, 2 * aligned / 72 + 1) << "nothing is read past the first window: " << cutTo;
+  }
 }
 
 TEST(LogfoldLogReader, AShrunkenLogIsAReadFailure) {
