@@ -4,6 +4,8 @@
 # commands run in turn, A B A B ..., after one warm-up pair, and the ratio is taken pair by
 # pair, so a drift of the shared machine's speed during the run moves both alike.
 #
+#   bench_start BUILD PROGRAM...        $build and $bin set, the programs checked, pair_timer
+#                                       built, a fresh $work (every run.sh begins with it)
 #   bench_prepare BUILD                 builds pair_timer (and, when ../shared/bench-limit or
 #                                       $BENCH_LIMIT_DIR is there, the reference programs)
 #   bench_median_seconds RUNS CMD...   median wall time of RUNS runs, in seconds
@@ -29,6 +31,22 @@ bench_require() {
   for program in "$@"; do
     [ -x "$program" ] || { echo "missing $program: build the project first" >&2; exit 1; }
   done
+}
+
+# bench_start BUILD PROGRAM...: the start of every benchmark. Sets $build (BUILD as an absolute
+# path) and $bin (its bin/, where the scripts call the programs: "$bin/loggen"); stops when
+# one of the PROGRAMs is not in bin/; then prepares the pair timer (bench_prepare) and a fresh
+# $work (bench_make_workdir).
+bench_start() {
+  build="$(cd "$1" && pwd)"
+  bin="$build/bin"
+  shift
+  local program
+  for program in "$@"; do
+    bench_require "$bin/$program"
+  done
+  bench_prepare "$build"
+  bench_make_workdir
 }
 
 # bench_make_workdir: sets $work to a fresh temporary folder, removed when the script ends.

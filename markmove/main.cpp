@@ -179,19 +179,13 @@ int writeMarkedList(char** argv, Inputs& inputs, OutputList& output,
   return commitMarkedList(output);
 }
 
-// --help and --version are answered, and any other argument beginning with "--" refused,
-// before any file is opened; kNoLongOption when there is none.
-int answerLongOptions(int argc, char** argv) {
-  std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  return platform::answerLongOptions(arguments, kProgramDescription);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::ensureStandardDescriptors();
-  platform::speakToTerminal();
-  if (int status = answerLongOptions(argc, argv); status != platform::kNoLongOption)
+  // --help and --version are answered, and any other argument beginning with "--" refused,
+  // before any file is opened.
+  if (int status = platform::startProgram(argc, argv, kProgramDescription);
+      status != platform::kNoLongOption)
     return status;
   if (argc < 5) {
     report(Message::Usage);

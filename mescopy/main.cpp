@@ -221,19 +221,13 @@ int writeOutput(Action action, Inputs& inputs, OutputFile& output,
   return kStatusSuccess;
 }
 
-// --help and --version are answered, and any other argument beginning with "--" refused,
-// before any file is opened; kNoLongOption when there is none.
-int answerLongOptions(int argc, char** argv) {
-  std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  return platform::answerLongOptions(arguments, kProgramDescription);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::ensureStandardDescriptors();
-  platform::speakToTerminal();
-  if (int status = answerLongOptions(argc, argv); status != platform::kNoLongOption)
+  // --help and --version are answered, and any other argument beginning with "--" refused,
+  // before any file is opened.
+  if (int status = platform::startProgram(argc, argv, kProgramDescription);
+      status != platform::kNoLongOption)
     return status;
   if (argc < 4)
     return fail(Message::Usage, kStatusCantStart);

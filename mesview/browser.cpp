@@ -23,6 +23,7 @@
 #include "mesview/sjis_text.h"
 #include "mesview/suite_commands.h"
 #include "mesview/tabulo_library.h"
+#include "platform/ascii.h"
 #include "platform/filesystem.h"
 
 namespace mesview {
@@ -630,7 +631,7 @@ bool Browser::listKey(const Screen::Key& key) {
   } else if (isEnter(key) || isKeyCode(key, KEY_RIGHT) || isChar(key, 'l')) {
     readMessage();
   } else if (isChar(key, 'c') || isChar(key, 'd')) {
-    toggleMark(cursor(), static_cast<char>(key.code - 'a' + 'A'));
+    toggleMark(cursor(), static_cast<char>(platform::upperAscii(key.code)));
     cursor() = std::min(cursor() + 1, count - 1);
   } else if (isChar(key, 'C') || isChar(key, 'D')) {
     markThread(cursor(), static_cast<char>(key.code));
@@ -769,7 +770,7 @@ bool Browser::pagerKey(Pager& pager, const Screen::Key& key) {
                                : "no earlier message in this thread";
     }
   } else if (isChar(key, 'c') || isChar(key, 'd')) {
-    toggleMark(cursor(), static_cast<char>(key.code - 'a' + 'A'));
+    toggleMark(cursor(), static_cast<char>(platform::upperAscii(key.code)));
     pager.heading = entryText(cursor());
   } else if (isChar(key, '/') || isChar(key, 'n')) {
     pagerSearch(pager, isChar(key, '/'));

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/ascii.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
 
@@ -26,8 +27,8 @@ std::string fileNameOf(const std::string& path) {
 }
 
 bool isSafeNameByte(char byte) {
-  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-         (byte >= '0' && byte <= '9') || byte == '.' || byte == '-' || byte == '_';
+  return platform::isAsciiLetter(byte) || platform::isDigit(byte) || byte == '.' || byte == '-' ||
+         byte == '_';
 }
 
 std::optional<std::int64_t> parseNumber(const std::string& text, std::size_t& at) {
@@ -35,10 +36,10 @@ std::optional<std::int64_t> parseNumber(const std::string& text, std::size_t& at
   bool negative = at < text.size() && text[at] == '-';
   if (negative)
     ++at;
-  if (at >= text.size() || text[at] < '0' || text[at] > '9')
+  if (at >= text.size() || !platform::isDigit(text[at]))
     return std::nullopt;
   std::int64_t value = 0;
-  while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+  while (at < text.size() && platform::isDigit(text[at])) {
     if (value > (INT64_MAX - (text[at] - '0')) / 10)
       return std::nullopt;
     value = value * 10 + (text[at] - '0');

@@ -3,15 +3,15 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
+
 namespace mesview {
 
 namespace {
 
-constexpr std::string_view kFullWidthDash = "\x81\x7c";
+using platform::isDigit;
 
-bool isDigit(char byte) {
-  return byte >= '0' && byte <= '9';
-}
+constexpr std::string_view kFullWidthDash = "\x81\x7c";
 
 // A decimal number from text at position at, blanks before it skipped; nullopt without a
 // digit or on overflow. at moves past the number.

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "mesview/child_process.h"
+#include "platform/ascii.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/system.h"
@@ -17,9 +18,7 @@ namespace mesview {
 
 namespace {
 
-bool isDigit(char byte) {
-  return byte >= '0' && byte <= '9';
-}
+using platform::isDigit;
 
 bool isHLayoutHeader(std::string_view line) {
   return line.size() > 20 && isDigit(line[0]) && isDigit(line[1]) && isDigit(line[2]) &&

@@ -1,14 +1,11 @@
 #include "mesview/pager_text.h"
 
 #include "mesview/sjis_text.h"
+#include "platform/ascii.h"
 
 namespace mesview {
 
 namespace {
-
-char foldAscii(char byte) {
-  return (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte - 'A' + 'a') : byte;
-}
 
 void appendShown(std::string& line, char byte) {
   auto value = static_cast<unsigned char>(byte);
@@ -83,7 +80,9 @@ bool containsIgnoringCase(std::string_view text, std::string_view needle) {
     return false;
   for (std::size_t start = 0; start + needle.size() <= text.size(); ++start) {
     std::size_t i = 0;
-    while (i < needle.size() && foldAscii(text[start + i]) == foldAscii(needle[i])) ++i;
+    while (i < needle.size() &&
+           platform::lowerAscii(text[start + i]) == platform::lowerAscii(needle[i]))
+      ++i;
     if (i == needle.size())
       return true;
   }

@@ -8,6 +8,7 @@
 #include "mesview/message_range.h"
 #include "mesview/pager_text.h"
 #include "mesview/sjis_text.h"
+#include "platform/ascii.h"
 #include "platform/failure_report.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
@@ -57,12 +58,10 @@ std::optional<ListEntry> entryOnLine(const ListIndex& index, std::uint64_t line)
   return std::nullopt;
 }
 
-int placeFromHeaderList(const std::vector<std::string>& operands, std::uint64_t line,
-                        MessagePlace& place) {
-  platform::File list;
-  if (!list.open(operands[0], platform::OpenMode::Read))
-    return fail(operands[0], "cannot be opened");
-  ListIndex index = readHeaderList(list);
+// The place of the message on the list's line `line` (operands[0] is the list); its log is
+// the third operand, or else the log beside the list.
+int placeOfListLine(const std::vector<std::string>& operands, const ListIndex& index,
+                    std::uint64_t line, MessagePlace& place) {
   std::optional<ListEntry> entry = entryOnLine(index, line);
   if (!entry)
     return fail(operands[0], "line " + std::to_string(line) + " is no message line of the list");
@@ -70,6 +69,14 @@ int placeFromHeaderList(const std::vector<std::string>& operands, std::uint64_t 
   place.start = entry->start;
   place.end = entry->end;
   return 0;
+}
+
+int placeFromHeaderList(const std::vector<std::string>& operands, std::uint64_t line,
+                        MessagePlace& place) {
+  platform::File list;
+  if (!list.open(operands[0], platform::OpenMode::Read))
+    return fail(operands[0], "cannot be opened");
+  return placeOfListLine(operands, readHeaderList(list), line, place);
 }
 
 int placeFromThreadList(const std::vector<std::string>& operands, std::uint64_t line,
@@ -85,14 +92,7 @@ int placeFromThreadList(const std::vector<std::string>& operands, std::uint64_t 
     return fail(operands[0], "cannot be opened");
   if (!data.open(dataPath, platform::OpenMode::Read))
     return fail(dataPath, "cannot be opened");
-  ListIndex index = readThreadList(list, data);
-  std::optional<ListEntry> entry = entryOnLine(index, line);
-  if (!entry)
-    return fail(operands[0], "line " + std::to_string(line) + " is no message line of the list");
-  place.log = operands.size() > 2 ? operands[2] : logForList(operands[0]);
-  place.start = entry->start;
-  place.end = entry->end;
-  return 0;
+  return placeOfListLine(operands, readThreadList(list, data), line, place);
 }
 
 int placeFromLog(const std::vector<std::string>& operands, std::uint64_t offset,
@@ -157,7 +157,7 @@ bool parseDecimal(const std::string& text, std::uint64_t& value) {
     return false;
   value = 0;
   for (char byte : text) {
-    if (byte < '0' || byte > '9')
+    if (!platform::isDigit(byte))
       return false;
     value = value * 10 + static_cast<std::uint64_t>(byte - '0');
   }

@@ -6,14 +6,15 @@
 #include <cerrno>
 #include <cwchar>
 
+#include "platform/ascii.h"
+
 namespace mesview {
 
 namespace {
 
 bool isUnicodeCodeset(const std::string& codeset) {
   std::string upper;
-  for (char byte : codeset)
-    upper += (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 'a' + 'A') : byte;
+  for (char byte : codeset) upper += platform::upperAscii(byte);
   return upper.starts_with("UTF") || upper.starts_with("UCS");
 }
 

@@ -1,19 +1,17 @@
 #include "mesview/suite_commands.h"
 
+#include "platform/ascii.h"
+
 namespace mesview {
 
 namespace {
-
-char upper(char byte) {
-  return (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 'a' + 'A') : byte;
-}
 
 bool endsWithIgnoringCase(std::string_view text, std::string_view ending) {
   if (text.size() < ending.size())
     return false;
   std::string_view tail = text.substr(text.size() - ending.size());
   for (std::size_t i = 0; i < ending.size(); ++i) {
-    if (upper(tail[i]) != upper(ending[i]))
+    if (platform::upperAscii(tail[i]) != platform::upperAscii(ending[i]))
       return false;
   }
   return true;

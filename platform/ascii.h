@@ -27,26 +27,17 @@ constexpr bool isAsciiLetter(int byte) {
   return isCapital(byte) || isSmallLetter(byte);
 }
 
-// The capital of an ASCII small letter; any other byte as it is.
-constexpr int upperAscii(int byte) {
-  return isSmallLetter(byte) ? byte - 'a' + 'A' : byte;
-}
-constexpr char upperAscii(char byte) {
-  return static_cast<char>(upperAscii(static_cast<int>(byte)));
-}
-constexpr unsigned char upperAscii(unsigned char byte) {
-  return static_cast<unsigned char>(upperAscii(static_cast<int>(byte)));
+// The capital of an ASCII small letter; any other byte as it is. The result has the type of
+// the byte given (int, char or unsigned char).
+template <typename Byte>
+constexpr Byte upperAscii(Byte byte) {
+  return isSmallLetter(byte) ? static_cast<Byte>(byte - 'a' + 'A') : byte;
 }
 
-// The small letter of an ASCII capital; any other byte as it is.
-constexpr int lowerAscii(int byte) {
-  return isCapital(byte) ? byte - 'A' + 'a' : byte;
-}
-constexpr char lowerAscii(char byte) {
-  return static_cast<char>(lowerAscii(static_cast<int>(byte)));
-}
-constexpr unsigned char lowerAscii(unsigned char byte) {
-  return static_cast<unsigned char>(lowerAscii(static_cast<int>(byte)));
+// The small letter of an ASCII capital; any other byte as it is, in the type given.
+template <typename Byte>
+constexpr Byte lowerAscii(Byte byte) {
+  return isCapital(byte) ? static_cast<Byte>(byte - 'A' + 'a') : byte;
 }
 
 }  // namespace platform

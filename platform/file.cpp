@@ -1,8 +1,10 @@
-// What the file handle is on every system: ownership of its descriptor, moves, and the
-// string form of writeAll. The system calls are in posix/file.cpp and win32/file.cpp.
+// What the file handle is on every system: ownership of its descriptor, moves, closing, and
+// the string form of writeAll. The system calls are in posix/file.cpp and win32/file.cpp.
 #include "platform/file.h"
 
 #include <utility>
+
+#include "platform/descriptor_close.h"
 
 namespace platform {
 
@@ -39,6 +41,17 @@ File File::borrow(int descriptor) {
   file.descriptor_ = descriptor;
   file.owned_ = false;
   return file;
+}
+
+// A borrowed descriptor stays open for its owner.
+bool File::close() {
+  if (descriptor_ < 0)
+    return true;
+  int descriptor = std::exchange(descriptor_, -1);
+  bool owned = std::exchange(owned_, false);
+  if (!owned)
+    return true;
+  return closeDescriptor(descriptor);
 }
 
 bool File::writeAll(std::string_view bytes) {

@@ -52,6 +52,13 @@ int answerLongOptions(std::span<const std::string_view> arguments,
   return kNoLongOption;
 }
 
+int startProgram(int argc, char** argv, const ProgramDescription& program) {
+  ensureStandardDescriptors();
+  speakToTerminal();
+  std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  return answerLongOptions(arguments, program);
+}
+
 bool takeLongOption(std::vector<std::string_view>& arguments, std::string_view option) {
   std::size_t before = arguments.size();
   std::erase(arguments, option);

@@ -28,6 +28,11 @@ inline constexpr int kNoLongOption = -1;
 int answerLongOptions(std::span<const std::string_view> arguments,
                       const ProgramDescription& program);
 
+// The first steps of a program's main, in this order: ensureStandardDescriptors(),
+// speakToTerminal(), then answerLongOptions over the arguments after the program's name.
+// kNoLongOption when the program goes on; else the status it ends with.
+int startProgram(int argc, char** argv, const ProgramDescription& program);
+
 // Removes every argument equal to option (a long option the program itself handles, such as
 // "--dry-run") and tells whether there was one. Call it before answerLongOptions.
 bool takeLongOption(std::vector<std::string_view>& arguments, std::string_view option);

@@ -1,9 +1,13 @@
-// The safe rewrite's system-free parts: the ends of a guard and a replacement, the work-file
-// name form and the append session, which works through File alone.
+// The safe rewrite's system-free parts: the ends of a guard and a replacement, what makes two
+// guards one file, the start of a replacement and of its commit, the work-file name form and
+// the append session, which works through File alone.
 #include "platform/rewrite_common.h"
 
 #include <cerrno>
 #include <span>
+
+#include "platform/filesystem.h"
+#include "platform/paths.h"
 
 namespace platform {
 
@@ -14,6 +18,65 @@ GuardedFile::~GuardedFile() {
 
 Replacement::~Replacement() {
   abandonReplacement(*this);
+}
+
+bool sameIdentity(const FileStamp& first, const FileStamp& second) {
+  return first.device == second.device && first.inode == second.inode;
+}
+
+bool sameFile(const GuardedFile& first, const GuardedFile& second) {
+  return first.exists && second.exists && sameIdentity(first.stamp, second.stamp);
+}
+
+bool namesGuardedFile(const std::string& path, const GuardedFile& guard) {
+  FileStamp named;
+  return guard.exists && stampOfName(path, named) && sameIdentity(named, guard.stamp);
+}
+
+bool isGuardedFile(const File& file, const GuardedFile& guard) {
+  FileStamp stamp;
+  return guard.exists && file.isOpen() && stampOfFile(file, stamp) &&
+         sameIdentity(stamp, guard.stamp);
+}
+
+std::string joinPath(const std::string& directory, std::string_view name) {
+  if (directory.empty() || directory == ".")
+    return std::string(name);
+  if (isSystemSeparator(directory.back()))
+    return directory + std::string(name);
+  return directory + kPreferredSeparator + std::string(name);
+}
+
+GuardError beginReplacement(Replacement& replacement, GuardedFile& target, std::string_view stem) {
+  abandonReplacement(replacement);
+  std::string directory = directoryOf(target.realPath);
+  sweepStaleWorkFiles(directory);
+  int descriptor = createWorkFile(directory, stem, replacement.workPath);
+  if (descriptor < 0) {
+    replacement.systemError = errno;
+    return GuardError::cannotOpen;
+  }
+  replacement.file = File::adopt(descriptor);
+  prepareWorkFile(replacement.file, target);
+  return GuardError::none;
+}
+
+GuardError syncWorkFile(Replacement& replacement) {
+  if (!replacement.file.isOpen() || replacement.workPath.empty())
+    return GuardError::commitFailed;
+  if (!replacement.file.sync()) {
+    replacement.systemError = errno;
+    abandonReplacement(replacement);
+    return GuardError::writeFailed;
+  }
+  return GuardError::none;
+}
+
+GuardError takeScratchFile(File& file, int descriptor) {
+  if (descriptor < 0)
+    return errno == ENOENT || errno == ENOTDIR ? GuardError::missing : GuardError::cannotOpen;
+  file = File::adopt(descriptor);
+  return GuardError::none;
 }
 
 bool isWorkFileName(std::string_view name) {

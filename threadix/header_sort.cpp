@@ -63,10 +63,10 @@ bool orderPass(std::span<HeaderRecord> range) {
   return true;
 }
 
-// Whether a number occurs twice among the records of the range.
-bool repeatsNumber(std::span<const HeaderRecord> range) {
-  std::vector<bool> seen(kNumberLimit, false);
-  for (const HeaderRecord& record : range) {
+// Notes in seen the numbers of the records that are not empty; true as soon as one was seen
+// before (or lies beyond every number seen can hold).
+bool repeatsSeenNumber(std::span<const HeaderRecord> records, std::vector<bool>& seen) {
+  for (const HeaderRecord& record : records) {
     if (isEmpty(record))
       continue;
     if (record.number >= kNumberLimit || seen[record.number])
@@ -74,6 +74,12 @@ bool repeatsNumber(std::span<const HeaderRecord> range) {
     seen[record.number] = true;
   }
   return false;
+}
+
+// Whether a number occurs twice among the records of the range.
+bool repeatsNumber(std::span<const HeaderRecord> range) {
+  std::vector<bool> seen(kNumberLimit, false);
+  return repeatsSeenNumber(range, seen);
 }
 
 // The pass for tables with repeated numbers: windows without one are simply sorted.
@@ -164,17 +170,7 @@ bool referencePass(std::span<HeaderRecord> range) {
 // True when some number other than 0 occurs in two slots.
 bool hasRepeatedNumber(HeaderTable& table, bool& failed) {
   std::vector<bool> seen(kNumberLimit, false);
-  auto check = [&seen](std::span<const HeaderRecord> records) {
-    for (const HeaderRecord& record : records) {
-      if (isEmpty(record))
-        continue;
-      if (record.number >= kNumberLimit || seen[record.number])
-        return true;
-      seen[record.number] = true;
-    }
-    return false;
-  };
-  if (check(table.memory))
+  if (repeatsSeenNumber(table.memory, seen))
     return true;
   std::vector<HeaderRecord> block(kSortWindowSlots);
   for (std::uint64_t slot = kMemorySlots; slot < table.count; slot += block.size()) {
@@ -185,7 +181,7 @@ bool hasRepeatedNumber(HeaderTable& table, bool& failed) {
       failed = true;
       return true;
     }
-    if (check(records))
+    if (repeatsSeenNumber(records, seen))
       return true;
   }
   return false;

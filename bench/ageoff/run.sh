@@ -12,20 +12,14 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 # shellcheck source=../lib.sh
 source "$root/bench/lib.sh"
-build="$(cd "${1:-$root/build}" && pwd)"
 runs="${RUNS:-3}"
 size_mb="${SIZE_MB:-200}"
-ageoff="$build/bin/ageoff"
-loggen="$build/bin/loggen"
-bench_require "$ageoff" "$loggen"
-bench_prepare "$build"
-
-bench_make_workdir
+bench_start "${1:-$root/build}" ageoff loggen
 
 bench_header
 for layout in plain h m; do
   log="$work/SOURCE.LOG"
-  "$loggen" --layout "$layout" --target-mb "$size_mb" --oldest-days 60 --newest-days 0 \
+  "$bin/loggen" --layout "$layout" --target-mb "$size_mb" --oldest-days 60 --newest-days 0 \
     --body-lines 5 --seed 11 --out "$log"
   case "$layout" in
     plain) option="" ;;
@@ -37,12 +31,12 @@ for layout in plain h m; do
   # One run outside the timing shows how much of the log moved.
   cp "$log" "$work/MES00.LOG"
   rm -f "$work/MES00.ALL"
-  "$ageoff" "$work/MES00.LOG" "$work/MES00.ALL" $option 2000000000
+  "$bin/ageoff" "$work/MES00.LOG" "$work/MES00.ALL" $option 2000000000
   moved=$(stat -c %s "$work/MES00.ALL")
   # Both commands start from the same state: a fresh copy of the log, no archive, no copy, and
   # nothing left to write back from earlier runs (untimed setup before each run).
   setup="cp '$log' '$work/MES00.LOG' && rm -f '$work/MES00.ALL' '$work/COPY.LOG' && sync"
-  command="'$ageoff' '$work/MES00.LOG' '$work/MES00.ALL' $option 2000000000"
+  command="'$bin/ageoff' '$work/MES00.LOG' '$work/MES00.ALL' $option 2000000000"
   bench_setup_cmd "$setup"
   bench_setup_base_cmd "$setup"
   bench_row "ageoff $layout vs cp" "$size" "$runs" "$command" "cp '$log' '$work/COPY.LOG'"

@@ -21,15 +21,11 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 # shellcheck source=../lib.sh
 source "$root/bench/lib.sh"
-build="$(cd "${1:-$root/build}" && pwd)"
 size_mb="${SIZE_MB:-200}"
 if [ "${size_mb%.*}" -ge 50 ]; then runs="${RUNS:-7}"; else runs="${RUNS:-21}"; fi
-bin="$build/bin"
-bench_require "$bin/logfold" "$bin/ageoff" "$bin/tabulo" "$bin/mescopy" "$bin/threadix" "$bin/loggen"
-bench_prepare "$build"
+bench_start "${1:-$root/build}" logfold ageoff tabulo mescopy threadix loggen
 ref="$BENCH_REFERENCES"
 
-bench_make_workdir
 mkdir -p "$work/tool" "$work/ref"
 # logfold takes its items from the command line only; no configuration file of the user's.
 export LOGFOLD_CFG="$work/none.CFG"

@@ -11,23 +11,17 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 # shellcheck source=../lib.sh
 source "$root/bench/lib.sh"
-build="$(cd "${1:-$root/build}" && pwd)"
 runs="${RUNS:-5}"
-logfold="$build/bin/logfold"
-loggen="$build/bin/loggen"
-bench_require "$logfold" "$loggen"
-bench_prepare "$build"
-
-bench_make_workdir
+bench_start "${1:-$root/build}" logfold loggen
 
 bench_header
 for count in 4000 200000; do
   log="$work/MES$count.LOG"
-  "$loggen" --layout plain --count "$count" --order shuffle --seed 7 --out "$log"
+  "$bin/loggen" --layout plain --count "$count" --order shuffle --seed 7 --out "$log"
   cp "$log" "$work/check.LOG"
-  "$logfold" "$work/check.LOG" -S >/dev/null
+  "$bin/logfold" "$work/check.LOG" -S >/dev/null
   bench_setup_cmd "cp '$log' '$work/copy.LOG'"
   bench_row "logfold -S ($count msgs)" "$(stat -c %s "$log")" "$runs" \
-    "'$logfold' '$work/copy.LOG' -S" "LC_ALL=C sort '$log' -o '$work/sorted.txt'"
+    "'$bin/logfold' '$work/copy.LOG' -S" "LC_ALL=C sort '$log' -o '$work/sorted.txt'"
   echo "  kept after the sort: $(stat -c %s "$work/check.LOG") bytes"
 done

@@ -11,33 +11,27 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 # shellcheck source=../lib.sh
 source "$root/bench/lib.sh"
-build="$(cd "${1:-$root/build}" && pwd)"
 runs="${RUNS:-5}"
 size_mb="${SIZE_MB:-200}"
-logfold="$build/bin/logfold"
-loggen="$build/bin/loggen"
-bench_require "$logfold" "$loggen"
-bench_prepare "$build"
-
-bench_make_workdir
+bench_start "${1:-$root/build}" logfold loggen
 
 log="$work/MES00.LOG"
-"$loggen" --layout h --target-mb "$size_mb" --seed 3 --markers --out "$log"
+"$bin/loggen" --layout h --target-mb "$size_mb" --seed 3 --markers --out "$log"
 bytes=$(stat -c %s "$log")
 half=$((bytes / 2))
 
 # One checked run first: the archive and the new log together hold the old log's messages.
 cp "$log" "$work/check.LOG"
-"$logfold" "$work/check.LOG" "$work/check.ALL" "S$half" C2147483647 T99999 >/dev/null
+"$bin/logfold" "$work/check.LOG" "$work/check.ALL" "S$half" C2147483647 T99999 >/dev/null
 echo "log $bytes bytes: archive $(stat -c %s "$work/check.ALL") bytes, kept $(stat -c %s "$work/check.LOG") bytes"
 
 bench_header
 bench_setup_cmd "cp '$log' '$work/copy.LOG' && rm -f '$work/copy.ALL'"
 bench_row "logfold age by half (S)" "$bytes" "$runs" \
-  "'$logfold' '$work/copy.LOG' '$work/copy.ALL' S$half C2147483647 T99999" "cp '$log' '$work/cp.LOG'"
+  "'$bin/logfold' '$work/copy.LOG' '$work/copy.ALL' S$half C2147483647 T99999" "cp '$log' '$work/cp.LOG'"
 # logfold flushes the archive and the new log to the disk before it replaces the log; the
 # same comparison with a copy that is flushed too.
 bench_setup_cmd "cp '$log' '$work/copy.LOG' && rm -f '$work/copy.ALL'"
 bench_row "  ... beside cp + sync" "$bytes" "$runs" \
-  "'$logfold' '$work/copy.LOG' '$work/copy.ALL' S$half C2147483647 T99999" \
+  "'$bin/logfold' '$work/copy.LOG' '$work/copy.ALL' S$half C2147483647 T99999" \
   "cp '$log' '$work/cp.LOG' && sync '$work/cp.LOG'"

@@ -10,13 +10,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 # shellcheck source=../lib.sh
 source "$root/bench/lib.sh"
-build="$(cd "${1:-$root/build}" && pwd)"
 runs="${RUNS:-5}"
-bin="$build/bin"
-bench_require "$bin/markmove" "$bin/loggen" "$bin/tabulo" "$bin/threadix"
-bench_prepare "$build"
-
-bench_make_workdir
+bench_start "${1:-$root/build}" markmove loggen tabulo threadix
 
 bench_header
 for count in 10000 100000; do

@@ -11,18 +11,12 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 # shellcheck source=../lib.sh
 source "$root/bench/lib.sh"
-build="$(cd "${1:-$root/build}" && pwd)"
 runs="${RUNS:-3}"
 size_mb="${SIZE_MB:-200}"
-mescopy="$build/bin/mescopy"
-loggen="$build/bin/loggen"
-bench_require "$mescopy" "$loggen"
-bench_prepare "$build"
-
-bench_make_workdir
+bench_start "${1:-$root/build}" mescopy loggen
 
 log="$work/MES00.LOG"
-"$loggen" --layout plain --target-mb "$size_mb" --reply-every 3 --markers --seed 5 \
+"$bin/loggen" --layout plain --target-mb "$size_mb" --reply-every 3 --markers --seed 5 \
   --index "$work/MANIFEST" --out "$log"
 messages=$(wc -l <"$work/MANIFEST")
 size=$(stat -c %s "$log")
@@ -42,13 +36,13 @@ echo "log: $size bytes, $messages messages, $marked marked"
 bench_header
 bench_setup_cmd "rm -f '$work/NEW.LOG' '$work/COPY.LOG'"
 bench_row "mescopy -DN (new file)" "$size" "$runs" \
-  "'$mescopy' -DN '$work/LIST.D' '$log' '$work/NEW.LOG'" \
+  "'$bin/mescopy' -DN '$work/LIST.D' '$log' '$work/NEW.LOG'" \
   "cp '$log' '$work/COPY.LOG'"
 bench_setup_cmd "rm -f '$work/NEW.LOG' '$work/COPY.LOG'"
 bench_row "mescopy -CN (1000 messages)" "$size" "$runs" \
-  "'$mescopy' -CN '$work/LIST.C' '$log' '$work/NEW.LOG'" \
+  "'$bin/mescopy' -CN '$work/LIST.C' '$log' '$work/NEW.LOG'" \
   "cp '$log' '$work/COPY.LOG'"
 bench_setup_cmd "echo old > '$work/NEW.LOG'; rm -f '$work/COPY.LOG'"
 bench_row "mescopy -DN (replacing)" "$size" "$runs" \
-  "'$mescopy' -DN '$work/LIST.D' '$log' '$work/NEW.LOG'" \
+  "'$bin/mescopy' -DN '$work/LIST.D' '$log' '$work/NEW.LOG'" \
   "cp '$log' '$work/COPY.LOG'"

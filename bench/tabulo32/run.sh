@@ -11,23 +11,17 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 # shellcheck source=../lib.sh
 source "$root/bench/lib.sh"
-build="$(cd "${1:-$root/build}" && pwd)"
 runs="${RUNS:-5}"
 size_mb="${SIZE_MB:-200}"
-tabulo="$build/bin/tabulo"
-loggen="$build/bin/loggen"
-bench_require "$tabulo" "$loggen"
-bench_prepare "$build"
-
-bench_make_workdir
+bench_start "${1:-$root/build}" tabulo loggen
 
 log="$work/MES00.LOG"
-"$loggen" --layout plain --target-mb "$size_mb" --reply-every 4 --plain-form2-every 7 \
+"$bin/loggen" --layout plain --target-mb "$size_mb" --reply-every 4 --plain-form2-every 7 \
   --seed 3 --out "$log"
 cat "$log" >/dev/null
-"$tabulo" "-tm -C2000000000 -I$log -O$work/LIST.TXT"
+"$bin/tabulo" "-tm -C2000000000 -I$log -O$work/LIST.TXT"
 echo "log: $(stat -c %s "$log") bytes, list: $(($(wc -l <"$work/LIST.TXT") - 2)) messages"
 
 bench_header
 bench_row "tabulo -tm (${size_mb} MB)" "$(stat -c %s "$log")" "$runs" \
-  "'$tabulo' '-tm -C2000000000 -I$log -O$work/LIST.TXT'" "wc -l '$log'"
+  "'$bin/tabulo' '-tm -C2000000000 -I$log -O$work/LIST.TXT'" "wc -l '$log'"

@@ -15,15 +15,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 # shellcheck source=../lib.sh
 source "$root/bench/lib.sh"
-build="$(cd "${1:-$root/build}" && pwd)"
 runs="${RUNS:-5}"
-threadix="$build/bin/threadix"
-loggen="$build/bin/loggen"
-tabulo="$build/bin/tabulo"
-bench_require "$threadix" "$loggen" "$tabulo"
-bench_prepare "$build"
-
-bench_make_workdir
+bench_start "${1:-$root/build}" threadix loggen tabulo
 
 reference="$work/reference_run"
 "${CXX:-c++}" -O2 -std=c++20 -I"$root" "$root/bench/threadix/reference_run.cpp" \
@@ -38,10 +31,10 @@ for kind in ascending shuffled repeated; do
   esac
   log="$work/$kind.LOG"
   list="$work/$kind.LST"
-  "$loggen" --layout plain --count 8191 --reply-every 3 --seed 11 "${options[@]}" --out "$log"
-  (cd "$work" && "$tabulo" "-tm -I$kind.LOG -O$kind.LST")
+  "$bin/loggen" --layout plain --count 8191 --reply-every 3 --seed 11 "${options[@]}" --out "$log"
+  (cd "$work" && "$bin/tabulo" "-tm -I$kind.LOG -O$kind.LST")
   lines=$(($(wc -l <"$list") - 2))
-  "$threadix" "$list" "$work/t.txt" "$work/t.dat" "$work/"
+  "$bin/threadix" "$list" "$work/t.txt" "$work/t.dat" "$work/"
   "$reference" "$list" "$work/r.txt" "$work/r.dat" "$work/"
   if cmp -s "$work/t.txt" "$work/r.txt" && cmp -s "$work/t.dat" "$work/r.dat"; then
     same="same bytes"
@@ -49,7 +42,7 @@ for kind in ascending shuffled repeated; do
     same="OUTPUTS DIFFER"
   fi
   bench_row "threadix $kind" "${lines}h" "$runs" \
-    "'$threadix' '$list' '$work/t.txt' '$work/t.dat' '$work/'" "cat '$list' >'$work/cat.txt'"
+    "'$bin/threadix' '$list' '$work/t.txt' '$work/t.dat' '$work/'" "cat '$list' >'$work/cat.txt'"
   bench_row "reference $kind" "${lines}h" "$runs" \
     "'$reference' '$list' '$work/r.txt' '$work/r.dat' '$work/'" "cat '$list' >'$work/cat.txt'"
   echo "  reference and threadix: $same"

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
 
+#include "platform/descriptor_close.h"
 #include "platform/posix/descriptor_writes.h"
 #include "platform/terminal_route.h"
 
@@ -123,13 +123,7 @@ bool File::truncate(std::int64_t length) {
   return result == 0;
 }
 
-bool File::close() {
-  if (descriptor_ < 0)
-    return true;
-  int descriptor = std::exchange(descriptor_, -1);
-  bool owned = std::exchange(owned_, false);
-  if (!owned)
-    return true;
+bool closeDescriptor(int descriptor) {
   return ::close(descriptor) == 0;
 }
 

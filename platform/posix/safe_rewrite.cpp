@@ -147,14 +147,6 @@ void sleepFor(long nanoseconds) {
   }
 }
 
-std::string joinPath(const std::string& directory, std::string_view name) {
-  if (directory.empty() || directory == ".")
-    return std::string(name);
-  if (directory.back() == '/')
-    return directory + std::string(name);
-  return directory + "/" + std::string(name);
-}
-
 std::string fileNameOf(const std::string& path) {
   std::string::size_type slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -352,22 +344,6 @@ std::string workTag() {
   return tag;
 }
 
-// Creates "<stem>.<tag>.work~" in directory, new and locked; the path, or empty with errno.
-int createWorkFile(const std::string& directory, std::string_view stem, std::string& path) {
-  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-    path = joinPath(directory, std::string(stem) + "." + workTag() + std::string(kWorkSuffix));
-    int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (descriptor >= 0) {
-      ::flock(descriptor, LOCK_EX | LOCK_NB);
-      return descriptor;
-    }
-    if (errno != EEXIST)
-      break;
-  }
-  path.clear();
-  return -1;
-}
-
 // The new file gets what the old one had: permission bits, then owner and group as far as
 // this process may give them.
 void copyOwnership(int descriptor, const GuardedFile& target) {
@@ -491,6 +467,44 @@ GuardError swapIntoPlace(Replacement& replacement, GuardedFile& target) {
 
 }  // namespace
 
+bool stampOfName(const std::string& path, FileStamp& stamp) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0)
+    return false;
+  stamp = stampOf(status);
+  return true;
+}
+
+bool stampOfFile(const File& file, FileStamp& stamp) {
+  struct stat status {};
+  if (::fstat(file.descriptor(), &status) != 0)
+    return false;
+  stamp = stampOf(status);
+  return true;
+}
+
+// The work file is locked as soon as it exists: the sweep of another run leaves it alone.
+int createWorkFile(const std::string& directory, std::string_view stem, std::string& path) {
+  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+    path = joinPath(directory, std::string(stem) + "." + workTag() + std::string(kWorkSuffix));
+    int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor >= 0) {
+      ::flock(descriptor, LOCK_EX | LOCK_NB);
+      return descriptor;
+    }
+    if (errno != EEXIST)
+      break;
+  }
+  path.clear();
+  return -1;
+}
+
+void prepareWorkFile(File& file, const GuardedFile& target) {
+  copyOwnership(file.descriptor(), target);
+  // The commit syncs the whole work file: have the disk start on it while the tool writes.
+  file.startWritebackEvery(kWritebackStep);
+}
+
 GuardError guardFile(GuardedFile& guard, const std::string& path, const GuardOptions& options) {
   releaseGuard(guard);
   guard.path = path;
@@ -548,46 +562,9 @@ void releaseGuard(GuardedFile& guard) {
   guard.created = false;
 }
 
-bool sameFile(const GuardedFile& first, const GuardedFile& second) {
-  return first.exists && second.exists && first.stamp.device == second.stamp.device &&
-         first.stamp.inode == second.stamp.inode;
-}
-
-bool namesGuardedFile(const std::string& path, const GuardedFile& guard) {
-  struct stat status {};
-  return guard.exists && ::stat(path.c_str(), &status) == 0 && sameInode(status, guard.stamp);
-}
-
-bool isGuardedFile(const File& file, const GuardedFile& guard) {
-  struct stat status {};
-  return guard.exists && file.isOpen() && ::fstat(file.descriptor(), &status) == 0 &&
-         sameInode(status, guard.stamp);
-}
-
-GuardError beginReplacement(Replacement& replacement, GuardedFile& target, std::string_view stem) {
-  abandonReplacement(replacement);
-  std::string directory = directoryOf(target.realPath);
-  sweepStaleWorkFiles(directory);
-  int descriptor = createWorkFile(directory, stem, replacement.workPath);
-  if (descriptor < 0) {
-    replacement.systemError = errno;
-    return GuardError::cannotOpen;
-  }
-  copyOwnership(descriptor, target);
-  replacement.file = File::adopt(descriptor);
-  // The commit syncs the whole work file: have the disk start on it while the tool writes.
-  replacement.file.startWritebackEvery(kWritebackStep);
-  return GuardError::none;
-}
-
 GuardError commitReplacement(Replacement& replacement, GuardedFile& target) {
-  if (!replacement.file.isOpen() || replacement.workPath.empty())
-    return GuardError::commitFailed;
-  if (!replacement.file.sync()) {
-    replacement.systemError = errno;
-    abandonReplacement(replacement);
-    return GuardError::writeFailed;
-  }
+  if (GuardError synced = syncWorkFile(replacement); synced != GuardError::none)
+    return synced;
   if (target.leased) {
     watchNewVersion(replacement, target);
     holdLease(target.handle.descriptor());
@@ -695,10 +672,7 @@ GuardError createScratchFile(File& file, const std::string& directory) {
     if (descriptor >= 0)
       ::unlink(path.c_str());
   }
-  if (descriptor < 0)
-    return errno == ENOENT || errno == ENOTDIR ? GuardError::missing : GuardError::cannotOpen;
-  file = File::adopt(descriptor);
-  return GuardError::none;
+  return takeScratchFile(file, descriptor);
 }
 
 GuardError openRegularInput(File& file, const std::string& path, int* systemError) {

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
 #include <vector>
 
@@ -44,20 +43,6 @@ std::string ownExecutablePath() {
     }
     buffer.resize(buffer.size() * 2);
   }
-}
-
-std::string environmentValue(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
-
-// A borrowed handle writes as every File does: the whole text, again after an interruption,
-// converted for a terminal when the run speaks to one.
-bool writeStandardOutput(std::string_view bytes) {
-  return File::borrow(1).writeAll(bytes);
-}
-bool writeStandardError(std::string_view bytes) {
-  return File::borrow(2).writeAll(bytes);
 }
 
 bool writeNameToStandardError(std::string_view name) {

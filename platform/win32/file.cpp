@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <limits>
-#include <utility>
 
+#include "platform/descriptor_close.h"
 #include "platform/win32/windows_handles.h"
 
 namespace platform {
@@ -164,13 +164,7 @@ bool File::truncate(std::int64_t length) {
   return seek(position, SeekFrom::Start) == position && cut;
 }
 
-bool File::close() {
-  if (descriptor_ < 0)
-    return true;
-  int descriptor = std::exchange(descriptor_, -1);
-  bool owned = std::exchange(owned_, false);
-  if (!owned)
-    return true;
+bool closeDescriptor(int descriptor) {
   return ::_close(descriptor) == 0;
 }
 

@@ -23,7 +23,6 @@
 #include <ctime>
 
 #include "platform/filesystem.h"
-#include "platform/paths.h"
 #include "platform/rewrite_common.h"
 #include "platform/system.h"
 #include "platform/win32/windows_handles.h"
@@ -68,40 +67,6 @@ FileStamp stampOf(const BY_HANDLE_FILE_INFORMATION& information) {
   stamp.modifiedNs = nanosecondsOf(information.ftLastWriteTime);
   stamp.links = information.nNumberOfLinks;
   return stamp;
-}
-
-bool sameIdentity(const FileStamp& first, const FileStamp& second) {
-  return first.device == second.device && first.inode == second.inode;
-}
-
-// What the file under a name is now, read through a handle that asks for no access.
-bool stampOfName(const std::string& path, FileStamp& stamp) {
-  HANDLE handle = win32::openHandle(path, 0, kShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
-  if (handle == INVALID_HANDLE_VALUE)
-    return false;
-  BY_HANDLE_FILE_INFORMATION information{};
-  bool known = informationOf(handle, information);
-  ::CloseHandle(handle);
-  if (known)
-    stamp = stampOf(information);
-  return known;
-}
-
-bool stampOfFile(const File& file, FileStamp& stamp) {
-  BY_HANDLE_FILE_INFORMATION information{};
-  HANDLE handle = handleOf(file.descriptor());
-  if (handle == INVALID_HANDLE_VALUE || !informationOf(handle, information))
-    return false;
-  stamp = stampOf(information);
-  return true;
-}
-
-std::string joinPath(const std::string& directory, std::string_view name) {
-  if (directory.empty() || directory == ".")
-    return std::string(name);
-  if (isSystemSeparator(directory.back()))
-    return directory + std::string(name);
-  return directory + kPreferredSeparator + std::string(name);
 }
 
 // Takes the lock, waiting a few seconds at most for another run to finish.
@@ -212,10 +177,11 @@ std::string workTag() {
   return tag;
 }
 
-// Creates "<stem>.<tag>.work~" in directory, new; held open without FILE_SHARE_DELETE, so
-// that no sweep of another run can delete it while it is written. -1 with errno on failure.
-int createWorkFile(const std::string& directory, std::string_view stem, std::string& path,
-                   DWORD flags = FILE_ATTRIBUTE_NORMAL) {
+// Creates "<stem>.<tag>.work~" in directory, new, with the given attributes and flags; held
+// open without FILE_SHARE_DELETE, so that no sweep of another run can delete it while it is
+// written. -1 with errno on failure.
+int createWorkFileWith(const std::string& directory, std::string_view stem, std::string& path,
+                       DWORD flags) {
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     path = joinPath(directory, std::string(stem) + "." + workTag() + std::string(kWorkSuffix));
     HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
@@ -262,6 +228,36 @@ GuardError moveIntoPlace(Replacement& replacement, GuardedFile& target) {
 
 }  // namespace
 
+// What the file under a name is now, read through a handle that asks for no access.
+bool stampOfName(const std::string& path, FileStamp& stamp) {
+  HANDLE handle = win32::openHandle(path, 0, kShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+  if (handle == INVALID_HANDLE_VALUE)
+    return false;
+  BY_HANDLE_FILE_INFORMATION information{};
+  bool known = informationOf(handle, information);
+  ::CloseHandle(handle);
+  if (known)
+    stamp = stampOf(information);
+  return known;
+}
+
+bool stampOfFile(const File& file, FileStamp& stamp) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  HANDLE handle = handleOf(file.descriptor());
+  if (handle == INVALID_HANDLE_VALUE || !informationOf(handle, information))
+    return false;
+  stamp = stampOf(information);
+  return true;
+}
+
+int createWorkFile(const std::string& directory, std::string_view stem, std::string& path) {
+  return createWorkFileWith(directory, stem, path, FILE_ATTRIBUTE_NORMAL);
+}
+
+// Nothing to give: a new file takes the permissions its directory passes on, and the system
+// writes its data back on its own.
+void prepareWorkFile(File&, const GuardedFile&) {}
+
 GuardError guardFile(GuardedFile& guard, const std::string& path, const GuardOptions& options) {
   releaseGuard(guard);
   guard.path = path;
@@ -304,42 +300,9 @@ void releaseGuard(GuardedFile& guard) {
   guard.leased = false;
 }
 
-bool sameFile(const GuardedFile& first, const GuardedFile& second) {
-  return first.exists && second.exists && sameIdentity(first.stamp, second.stamp);
-}
-
-bool namesGuardedFile(const std::string& path, const GuardedFile& guard) {
-  FileStamp named;
-  return guard.exists && stampOfName(path, named) && sameIdentity(named, guard.stamp);
-}
-
-bool isGuardedFile(const File& file, const GuardedFile& guard) {
-  FileStamp stamp;
-  return guard.exists && file.isOpen() && stampOfFile(file, stamp) &&
-         sameIdentity(stamp, guard.stamp);
-}
-
-GuardError beginReplacement(Replacement& replacement, GuardedFile& target, std::string_view stem) {
-  abandonReplacement(replacement);
-  std::string directory = directoryOf(target.realPath);
-  sweepStaleWorkFiles(directory);
-  int descriptor = createWorkFile(directory, stem, replacement.workPath);
-  if (descriptor < 0) {
-    replacement.systemError = errno;
-    return GuardError::cannotOpen;
-  }
-  replacement.file = File::adopt(descriptor);
-  return GuardError::none;
-}
-
 GuardError commitReplacement(Replacement& replacement, GuardedFile& target) {
-  if (!replacement.file.isOpen() || replacement.workPath.empty())
-    return GuardError::commitFailed;
-  if (!replacement.file.sync()) {
-    replacement.systemError = errno;
-    abandonReplacement(replacement);
-    return GuardError::writeFailed;
-  }
+  if (GuardError synced = syncWorkFile(replacement); synced != GuardError::none)
+    return synced;
   if (GuardError error = checkUnchanged(target); error != GuardError::none) {
     abandonReplacement(replacement);
     return error;
@@ -417,12 +380,9 @@ GuardError createScratchFile(File& file, const std::string& directory) {
   std::string folder = directory.empty() ? "." : directory;
   std::string path;
   // The system deletes the file when its last handle closes, however the run ends.
-  int descriptor =
-      createWorkFile(folder, "scratch", path, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE);
-  if (descriptor < 0)
-    return errno == ENOENT || errno == ENOTDIR ? GuardError::missing : GuardError::cannotOpen;
-  file = File::adopt(descriptor);
-  return GuardError::none;
+  int descriptor = createWorkFileWith(folder, "scratch", path,
+                                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE);
+  return takeScratchFile(file, descriptor);
 }
 
 GuardError openRegularInput(File& file, const std::string& path, int* systemError) {

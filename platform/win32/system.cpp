@@ -1,11 +1,10 @@
-// Windows implementation of the system queries: GetLocalTime, GetModuleFileName, the
-// environment and the standard streams.
+// Windows implementation of the system queries: GetLocalTime, GetModuleFileName, the standard
+// descriptors, and file names on standard error.
 #include "platform/system.h"
 
 #include <fcntl.h>
 #include <io.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "platform/file.h"
@@ -44,18 +43,6 @@ std::string ownExecutablePath() {
       return std::string(buffer.data(), length);
     buffer.resize(buffer.size() * 2);
   }
-}
-
-std::string environmentValue(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
-
-bool writeStandardOutput(std::string_view bytes) {
-  return File::borrow(1).writeAll(bytes);
-}
-bool writeStandardError(std::string_view bytes) {
-  return File::borrow(2).writeAll(bytes);
 }
 
 bool writeNameToStandardError(std::string_view name) {
