@@ -114,16 +114,15 @@ int reportCommitFailure(GuardError error, const std::string& logPath, int system
   return kExitInputOutput;
 }
 
-// Copies one message of the layout; true when every write so far succeeded (the copiers
-// return the sink's failure).
+// Copies one message of the layout; true when every write so far succeeded.
 bool copyOneMessage(Layout layout, Line& line, LogReader& log, LineSink& out) {
   switch (layout) {
     case Layout::plain:
-      return !copyPlainMessage(line, log, out);
+      return copyPlainMessage(line, log, out);
     case Layout::h:
-      return !copyHMessage(line, log, out);
+      return copyHMessage(line, log, out);
     case Layout::m:
-      return !copyMMessage(line, log, out);
+      return copyMMessage(line, log, out);
   }
   return false;
 }

@@ -70,7 +70,8 @@ bool writeUnterminatedLine(LineSink& out, const Line& line) {
 }
 
 // The writes of a copier are not tested one by one: a failure stays in the sink, and the copy
-// goes on as it would have (the sink then writes nothing more) and tells of it at its end.
+// goes on as it would have (the sink then writes nothing more) and tells of it at its end: true
+// when every write succeeded.
 bool copyPlainMessage(Line& line, LogReader& log, LineSink& out) {
   nextPlainStart(line, log);
   if (!isPlainEnd(line.view()) && !log.endFlag) {
@@ -90,7 +91,7 @@ bool copyPlainMessage(Line& line, LogReader& log, LineSink& out) {
   if (log.endFlag)
     writeUnterminatedLine(out, line);
   writeText(out, kBlankLine);
-  return out.failed();
+  return !out.failed();
 }
 
 // The body lines are written from where the reader holds them, a run of them at a time; only
@@ -109,11 +110,11 @@ bool copyHMessage(Line& line, LogReader& log, LineSink& out) {
       line.assign(next);
       handlePromptLine(line, log, out);
       if (isHHeader(line.view()) || log.endFlag)
-        return out.failed();
+        return !out.failed();
       writeLine(out, line);
     } else if (stoppedAtHeaderOrPrompt || isHHeader(next) || log.endFlag) {
       line.assign(next);
-      return out.failed();
+      return !out.failed();
     } else {
       writeBytes(out, next);
     }
@@ -129,7 +130,7 @@ bool copyMMessage(Line& line, LogReader& log, LineSink& out) {
     std::span<const unsigned char> next = readLineView(log, spare);
     if (classifyMHeader(next) != MHeader::none || log.endFlag) {
       line.assign(next);
-      return out.failed();
+      return !out.failed();
     }
     writeBytes(out, next);
   }

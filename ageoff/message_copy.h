@@ -3,9 +3,8 @@
 //
 // Every procedure works on the shared current line: it starts from what the previous one left
 // in it and leaves there the line it stopped at. A failed write is sticky in the sink (its
-// writer fails every later write too): the writers and the rest functions return true when
-// every write so far succeeded; the three message copiers return out.failed() after the copy,
-// true when a write failed.
+// writer fails every later write too): the writers, the message copiers and the rest functions
+// return true when every write so far succeeded.
 //
 // A last line without a line end inside a plain message is copied with that message (and a
 // CR LF); left behind, it would be dropped when the rest of the log is rewritten.
@@ -30,7 +29,8 @@ inline constexpr std::string_view kNoMessageNotice =
 // the log, and records the message key of the line it stopped at.
 void nextPlainStart(Line& line, LogReader& log);
 
-// One message copied from the current line on; true when a write failed (out.failed()).
+// One message copied from the current line on; true when every write so far succeeded (the
+// sink has not failed).
 bool copyPlainMessage(Line& line, LogReader& log, LineSink& out);
 bool copyHMessage(Line& line, LogReader& log, LineSink& out);
 bool copyMMessage(Line& line, LogReader& log, LineSink& out);

@@ -572,7 +572,68 @@ void writeHLayoutLine(ListLine& listLine, TextOutput& output, std::uint64_t offs
   finishLine(listLine, formatHLayoutLine(at, offset, headerText, reference), output);
 }
 
-}  // namespace
+// The subject of an H-layout header's text: from column 37 on.
+Line subjectOf(Line headerText) {
+  return headerText.size() > 37 ? headerText.subspan(37) : Line();
+}
+
+// Where an H-layout header's number puts it in the list asked for: listed, passed over (below
+// the first number), or where the list ends (above the last number).
+enum class Range { listed, passed, end };
+
+Range rangeOf(Line headerText, const CallSettings& settings) {
+  std::int32_t number = hLayoutHeaderNumber(headerText);
+  if (number > settings.lastNumber)
+    return Range::end;
+  if (number < settings.firstNumber)
+    return Range::passed;
+  return Range::listed;
+}
+
+// The reference search of a turn on the current block: the reference, the CR of the last line
+// it looked at, and the start of a header it met (kNotInBlock when it met none). inBlock is
+// false when a line it had to look at is not whole in the block.
+struct BlockReference {
+  bool inBlock = false;
+  std::int32_t reference = 0;
+  std::size_t lastEnd = 0;
+  std::size_t nextHeader = kNotInBlock;
+};
+
+// The reference of the header whose CR is at headerEnd, found on the lines where they lie in
+// the block, without moving the reader: in its subject, else in its first two body lines. A
+// header met there ends the search.
+BlockReference referenceInBlock(LineReader& reader, Line headerText, std::size_t headerEnd) {
+  BlockReference search;
+  search.reference = subjectReference(subjectOf(headerText));
+  search.lastEnd = headerEnd;
+  for (int bodyLine = 0; search.reference == 0 && bodyLine < 2; ++bodyLine) {
+    std::size_t lineStart = lineAfter(reader, search.lastEnd);
+    if (lineStart == kNotInBlock)
+      return search;
+    std::size_t lineEnd = lineEndInBlock(reader, lineStart);
+    if (lineEnd == kNotInBlock)
+      return search;
+    Line text = blockText(reader, lineStart, lineEnd);
+    if (isHLayoutHeader(listedPart(text))) {
+      search.nextHeader = lineStart;
+      break;
+    }
+    search.reference = bodyReference(text);
+    search.lastEnd = lineEnd;
+  }
+  search.inBlock = true;
+  return search;
+}
+
+// Moves the reader past the lines the search looked at: to the header it met, which the next
+// turn lists, or past the last line.
+void passSearchedLines(LineReader& reader, const BlockReference& search) {
+  if (search.nextHeader != kNotInBlock)
+    passToLine(reader, search.nextHeader);
+  else
+    passLineEnd(reader, search.lastEnd);
+}
 
 // One turn of the loop of writeHLayoutList taken on the current block alone, the same tests
 // in the same order, on the lines where they lie in the block; the reader moves only once the
@@ -584,64 +645,95 @@ Turn hLayoutTurnInBlock(LineReader& reader, TextOutput& output, const CallSettin
   BlockHeaderLine line = markedLineInBlock(reader, '[', 5, 5);
   if (!line.found)
     return Turn::notInBlock;
-  const std::size_t start = line.start;
-  const std::size_t end = line.end;
-  const Line headerText = line.text;
-  const bool headerHoldsLineFeed = line.holdsLineFeed;
-  if (!isHLayoutHeader(headerText)) {
-    passLineEnd(reader, end);
+  if (!isHLayoutHeader(line.text)) {
+    passLineEnd(reader, line.end);
     return Turn::done;
   }
-  std::uint64_t offset = reader.consumed + (start - reader.position);
-  std::int32_t number = hLayoutHeaderNumber(headerText);
-  if (number > settings.lastNumber) {
+  std::uint64_t offset = reader.consumed + (line.start - reader.position);
+  Range range = rangeOf(line.text, settings);
+  if (range == Range::end) {
     stopOffset = offset;
     return Turn::stop;
   }
-  if (number < settings.firstNumber) {
-    passLineEnd(reader, end);
+  if (range == Range::passed) {
+    passLineEnd(reader, line.end);
     return Turn::done;
   }
-  Line subject = headerText.size() > 37 ? headerText.subspan(37) : Line();
-  std::int32_t reference = subjectReference(subject);
-  std::size_t lastEnd = end;
-  std::size_t nextHeader = kNotInBlock;
-  for (int bodyLine = 0; reference == 0 && bodyLine < 2; ++bodyLine) {
-    std::size_t lineStart = lineAfter(reader, lastEnd);
-    if (lineStart == kNotInBlock)
-      return Turn::notInBlock;
-    std::size_t lineEnd = lineEndInBlock(reader, lineStart);
-    if (lineEnd == kNotInBlock)
-      return Turn::notInBlock;
-    Line text = blockText(reader, lineStart, lineEnd);
-    if (isHLayoutHeader(listedPart(text))) {
-      nextHeader = lineStart;
-      break;
-    }
-    reference = bodyReference(text);
-    lastEnd = lineEnd;
-  }
-  writeHLayoutLine(listLine, output, offset, headerText, reference, headerHoldsLineFeed);
-  if (nextHeader != kNotInBlock)
-    passToLine(reader, nextHeader);
-  else
-    passLineEnd(reader, lastEnd);
+  BlockReference search = referenceInBlock(reader, line.text, line.end);
+  if (!search.inBlock)
+    return Turn::notInBlock;
+  writeHLayoutLine(listLine, output, offset, line.text, search.reference, line.holdsLineFeed);
+  passSearchedLines(reader, search);
   return Turn::done;
 }
+
+// An H-layout header as the general turn lists it: the offset of its line and its listed text.
+struct HLayoutHeader {
+  std::uint64_t offset = 0;
+  Line text;
+};
+
+// What the general turn reads with: spill for a line that does not lie whole in the block,
+// held for a header whose view reading on would disturb. A header met while looking for a
+// reference is pending: a view of the line that was read last (in the block or in spill),
+// listed in its turn.
+struct HLayoutReading {
+  LineBuffer spill;
+  LineBuffer held;
+  bool pending = false;
+  HLayoutHeader pendingHeader;
+};
+
+// What the general turn's search for the next header came to.
+enum class NextLine { header, noHeader, inputEnd };
+
+// The next header of the general turn: the pending one, or else the next line with "[" at
+// column 5 (only such a line may be a header), read; noHeader when that line is none.
+NextLine readNextHeader(LineReader& reader, HLayoutReading& reading, HLayoutHeader& header) {
+  if (reading.pending) {
+    reading.pending = false;
+    header = reading.pendingHeader;
+    return NextLine::header;
+  }
+  skipToMarkedLine(reader, '[', 5, 5);
+  header.offset = nextLineOffset(reader);
+  Line line = readLineView(reader, reading.spill);
+  if (line.empty())
+    return NextLine::inputEnd;
+  header.text = listedHeaderText(line);
+  return isHLayoutHeader(header.text) ? NextLine::header : NextLine::noHeader;
+}
+
+// The reference of the header in its subject, else in its first two body lines, read after it
+// (its text may move to held meanwhile). A header met there ends the search and is pending,
+// listed in its turn; the end of the input ends the search too.
+std::int32_t readReference(LineReader& reader, HLayoutReading& reading, HLayoutHeader& header) {
+  std::int32_t reference = subjectReference(subjectOf(header.text));
+  for (int bodyLine = 0; reference == 0 && bodyLine < 2; ++bodyLine) {
+    std::uint64_t lineOffset = 0;
+    Line line = readLineAfterHeader(reader, header.text, reading.held, reading.spill, lineOffset);
+    if (line.empty())
+      break;
+    Line asHeader = listedHeaderText(line);
+    if (isHLayoutHeader(asHeader)) {
+      reading.pending = true;
+      reading.pendingHeader = {lineOffset, asHeader};
+      break;
+    }
+    reference = bodyReference(lineText(line));
+  }
+  return reference;
+}
+
+}  // namespace
 
 std::uint64_t writeHLayoutList(LineReader& reader, TextOutput& output,
                                const CallSettings& settings) {
   writeFirstLine(output);
-  LineBuffer spill;
-  LineBuffer held;
+  HLayoutReading reading;
   ListLine listLine;
-  // A header met while looking for a reference: a view of the line that was read last (in
-  // the block or in spill), listed in its turn.
-  bool pending = false;
-  Line pendingText;
-  std::uint64_t pendingOffset = 0;
   for (;;) {
-    if (!pending) {
+    if (!reading.pending) {
       // Most turns lie whole in the block; the rest, and the turns at its end, go below.
       std::uint64_t stopOffset = 0;
       Turn turn = hLayoutTurnInBlock(reader, output, settings, listLine, stopOffset);
@@ -650,47 +742,20 @@ std::uint64_t writeHLayoutList(LineReader& reader, TextOutput& output,
       if (turn == Turn::done)
         continue;
     }
-    std::uint64_t offset;
-    Line headerText;
-    if (pending) {
-      pending = false;
-      offset = pendingOffset;
-      headerText = pendingText;
-    } else {
-      // Only a line with "[" at column 5 may be a header.
-      skipToMarkedLine(reader, '[', 5, 5);
-      offset = nextLineOffset(reader);
-      Line line = readLineView(reader, spill);
-      if (line.empty())
-        break;
-      headerText = listedHeaderText(line);
-      if (!isHLayoutHeader(headerText))
-        continue;
-    }
-    std::int32_t number = hLayoutHeaderNumber(headerText);
-    if (number > settings.lastNumber)
-      return offset;
-    if (number < settings.firstNumber)
+    HLayoutHeader header;
+    NextLine next = readNextHeader(reader, reading, header);
+    if (next == NextLine::inputEnd)
+      break;
+    if (next == NextLine::noHeader)
       continue;
-    Line subject = headerText.size() > 37 ? headerText.subspan(37) : Line();
-    std::int32_t reference = subjectReference(subject);
-    // No reference in the subject: look into the first two body lines. A header met there
-    // ends the search and is listed in its turn; the end of the input ends it too.
-    for (int bodyLine = 0; reference == 0 && bodyLine < 2; ++bodyLine) {
-      std::uint64_t lineOffset = 0;
-      Line line = readLineAfterHeader(reader, headerText, held, spill, lineOffset);
-      if (line.empty())
-        break;
-      Line asHeader = listedHeaderText(line);
-      if (isHLayoutHeader(asHeader)) {
-        pending = true;
-        pendingText = asHeader;
-        pendingOffset = lineOffset;
-        break;
-      }
-      reference = bodyReference(lineText(line));
-    }
-    writeHLayoutLine(listLine, output, offset, headerText, reference, holdsLineFeed(headerText));
+    Range range = rangeOf(header.text, settings);
+    if (range == Range::end)
+      return header.offset;
+    if (range == Range::passed)
+      continue;
+    std::int32_t reference = readReference(reader, reading, header);
+    writeHLayoutLine(listLine, output, header.offset, header.text, reference,
+                     holdsLineFeed(header.text));
   }
   return nextLineOffset(reader);
 }

@@ -106,7 +106,7 @@ CopyResult copyOnce(const std::string& content, Copier copier, int times = 1) {
   {
     platform::BufferedWriter writer(outFile);
     ageoff::LineSink out{&writer};
-    for (int i = 0; i < times; ++i) EXPECT_FALSE(copier(line, log, out));
+    for (int i = 0; i < times; ++i) EXPECT_TRUE(copier(line, log, out));
     EXPECT_TRUE(writer.flush());
     EXPECT_EQ(out.bytes, writer.written());
   }
@@ -119,7 +119,7 @@ TEST(AgeoffNextPlainStart, TakesThreeBytesBeforeASlashOrElseFive) {
   auto run = [](const std::string& content) {
     return copyOnce(content, [](ageoff::Line& line, ageoff::LogReader& log, ageoff::LineSink& out) {
       ageoff::nextPlainStart(line, log);
-      return out.failed();
+      return !out.failed();
     });
   };
   EXPECT_EQ(run("junk\r\n123/abc\r\n").key, "123");
@@ -165,6 +165,33 @@ TEST(AgeoffCopyHMessage, LeavesTheNextHeaderInTheCurrentLine) {
   auto result = copyOnce("banner\r\n" + first + "HP>READ NEW\r\n" + second, ageoff::copyHMessage);
   EXPECT_EQ(result.written, first);
   EXPECT_EQ(result.current, second);
+}
+
+// A copier tells of a failed write at its end: into a writer whose writes fail, each returns
+// false (and true into one that works, as copyOnce checks).
+TEST(AgeoffCopiers, ReturnFalseWhenAWriteFailed) {
+  struct Case {
+    std::string content;
+    bool (*copier)(ageoff::Line&, ageoff::LogReader&, ageoff::LineSink&);
+  };
+  const Case cases[] = {
+      {ageoff_test::plainMessage("123", "98/12/01"), ageoff::copyPlainMessage},
+      {ageoff_test::hMessage(1, "98/12/01"), ageoff::copyHMessage},
+      {ageoff_test::mMessage(ageoff_test::mDated(1, "98/12/01"), 1), ageoff::copyMMessage},
+  };
+  for (const Case& c : cases) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("log"), c.content);
+    ageoff::LogReader log;
+    ASSERT_TRUE(ageoff::openLog(log, dir.file("log")));
+    platform::File closed;  // never opened: every write fails
+    platform::BufferedWriter writer(closed, 4);
+    ageoff::LineSink out{&writer};
+    ageoff::Line line;
+    line.clear();
+    EXPECT_FALSE(c.copier(line, log, out));
+    EXPECT_TRUE(out.failed());
+  }
 }
 
 }  // namespace

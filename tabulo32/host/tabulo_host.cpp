@@ -1,6 +1,6 @@
 // tabulo: runs TABULO once for each argument, in order, in one loaded library, so that the
 // settings of one command string carry over to the next. It stops at the first call that
-// does not return 0 and exits with that code.
+// does not return kCallDone and exits with that code (host_status.h).
 //
 // Descriptors 0, 1 and 2 are made sure of first: a file the library opens must never take the
 // number of standard error, or a message would land in it.
@@ -8,7 +8,7 @@
 // On Windows it finds the library as the real host does, with LoadLibrary and
 // GetProcAddress("TABULO"): tabulo32.dll from the program's own directory (never one that
 // the current directory happens to hold). A library that cannot be loaded, or has no TABULO,
-// ends the run with status 1 before any call.
+// ends the run with kStatusNoLibrary before any call.
 //
 // An argument beginning with "--" is a long option of this program, not a command string: no
 // command string of the library begins so. --help and --version are answered and any other is
@@ -20,6 +20,7 @@
 
 #include "platform/long_options.h"
 #include "platform/system.h"
+#include "tabulo32/host/host_status.h"
 #include "tabulo32/tabulo32.h"
 
 #if defined(_WIN32)
@@ -33,8 +34,10 @@
 
 namespace {
 
-constexpr int kUsageStatus = 2;
-constexpr int kNoLibraryStatus = 1;
+using tabulo_host::kCallDone;
+using tabulo_host::kStatusNoLibrary;
+using tabulo_host::kStatusSuccess;
+using tabulo_host::kStatusUsage;
 
 using TabuloEntry = int(TABULO_CALL*)(const char*);
 
@@ -93,10 +96,10 @@ constexpr platform::ProgramDescription kProgram = {"tabulo", "1.0", kSynopsis};
 int runCommandStrings(TabuloEntry tabulo, std::span<char*> commandStrings) {
   for (char* commandString : commandStrings) {
     int code = tabulo(commandString);
-    if (code != 0)
+    if (code != kCallDone)
       return code;
   }
-  return 0;
+  return kStatusSuccess;
 }
 
 }  // namespace
@@ -111,10 +114,10 @@ int main(int argc, char** argv) {
     return answered;
   if (commandStrings.empty()) {
     (void)platform::writeStandardError("usage: tabulo \"COMMAND STRING\"...\n");
-    return kUsageStatus;
+    return kStatusUsage;
   }
   TabuloEntry tabulo = loadTabulo();
   if (tabulo == nullptr)
-    return kNoLibraryStatus;
+    return kStatusNoLibrary;
   return runCommandStrings(tabulo, commandStrings);
 }
