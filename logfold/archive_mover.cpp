@@ -159,35 +159,36 @@ bool headerIsMoved(const LogReader& reader, const ThresholdSet& t, std::int32_t 
 
 // Walks the lines from the read position through a run into out (or past them when out is
 // nullptr), marker lines left out. Each header is first offered to takeHeader, which ends the
-// walk there by returning false. Stops at the end of the log or at such a header.
+// walk there by returning false. Stops at the end of the log or at such a header. False on a
+// read or write failure.
 template <typename TakeHeader>
-int walkLines(LogReader& reader, OutputBuffer* out, const MarkerList& markers, Layout layoutCode,
-              TakeHeader takeHeader) {
+bool walkLines(LogReader& reader, OutputBuffer* out, const MarkerList& markers, Layout layoutCode,
+               TakeHeader takeHeader) {
   LineRun run = startRun(reader, out);
   std::int32_t number = 0;
   while (!atEndOfLog(reader)) {
-    int step = 0;
+    bool stepped = false;
     if (headerAt(reader, layoutCode, number) == layoutCode) {
       if (!takeHeader(number))
         break;
-      step = takeLine(reader, run);
+      stepped = takeLine(reader, run);
     } else if (std::size_t marker = markerAt(reader, markers); marker > 0) {
-      step = leaveOut(reader, run, marker);
+      stepped = leaveOut(reader, run, marker);
     } else {
-      step = takeLine(reader, run);
+      stepped = takeLine(reader, run);
     }
-    if (step < 0)
-      return -1;
+    if (!stepped)
+      return false;
   }
-  return flushRun(run, reader) ? 0 : -1;
+  return flushRun(run, reader);
 }
 
 // The walk of a move (or of its plan): headerMoves (number, moved so far) says whether the
 // header at the read position goes; moved receives the count of headers that went. The lines
-// go through archive as the archive gets them.
+// go through archive as the archive gets them. False on a read or write failure.
 template <typename HeaderMoves>
-int moveLines(LogReader& reader, OutputBuffer& archive, Layout layoutCode, HeaderMoves headerMoves,
-              std::int64_t& moved) {
+bool moveLines(LogReader& reader, OutputBuffer& archive, Layout layoutCode, HeaderMoves headerMoves,
+               std::int64_t& moved) {
   moved = 0;
   auto takeHeader = [&](std::int32_t number) {
     if (!headerMoves(number, moved))
@@ -207,9 +208,9 @@ struct CountingOutput {
 
 // Copies lines into the work file from the read position: every header while keepHeader
 // says so, marker lines left out. Stops at the end of the log or at the first header that is
-// not kept.
+// not kept. False on a read or write failure.
 template <typename KeepHeader>
-int copyKept(LogReader& reader, OutputBuffer& out, Layout layoutCode, KeepHeader keepHeader) {
+bool copyKept(LogReader& reader, OutputBuffer& out, Layout layoutCode, KeepHeader keepHeader) {
   return walkLines(reader, &out, rewriteMarkerList(layoutCode), layoutCode,
                    [&](std::int32_t) { return keepHeader(); });
 }
@@ -230,7 +231,7 @@ bool planAging(LogReader& reader, const AgingContext& run, const LogSummary& sum
     plan.nothingToDo = true;
     return true;
   }
-  if (rewindLog(reader) < 0) {
+  if (!rewindLog(reader)) {
     reportReadFailure(run.logPath, errno);
     return false;
   }
@@ -238,7 +239,7 @@ bool planAging(LogReader& reader, const AgingContext& run, const LogSummary& sum
   auto selected = [&](std::int32_t number, std::int64_t moved) {
     return headerIsMoved(reader, t, number, moved, summary.total, summary.old);
   };
-  if (moveLines(reader, counter.out, layoutCode, selected, plan.moved) < 0 ||
+  if (!moveLines(reader, counter.out, layoutCode, selected, plan.moved) ||
       !flushOutput(counter.out)) {
     reportReadFailure(run.logPath, errno);
     return false;
@@ -262,7 +263,7 @@ bool planNewestFirst(LogReader& reader, const AgingContext& run, Layout layoutCo
       ++kept;
     return stays;
   };
-  if (copyKept(reader, keptPart.out, layoutCode, keepHeader) < 0) {
+  if (!copyKept(reader, keptPart.out, layoutCode, keepHeader)) {
     reportReadFailure(run.logPath, errno);
     return false;
   }
@@ -271,7 +272,7 @@ bool planNewestFirst(LogReader& reader, const AgingContext& run, Layout layoutCo
     // Everything from the first header that does not stay goes, however many messages follow.
     CountingOutput movedPart;
     auto everyHeader = [](std::int32_t, std::int64_t) { return true; };
-    if (moveLines(reader, movedPart.out, layoutCode, everyHeader, plan.moved) < 0 ||
+    if (!moveLines(reader, movedPart.out, layoutCode, everyHeader, plan.moved) ||
         !flushOutput(movedPart.out)) {
       reportReadFailure(run.logPath, errno);
       return false;
@@ -292,7 +293,7 @@ std::int64_t moveToArchive(LogReader& reader, AgingContext& run, std::int64_t un
   auto beforeCut = [&](std::int32_t, std::int64_t) { return readOffset(reader) < until; };
   if (run.thresholds.drop) {
     CountingOutput dropped;
-    if (moveLines(reader, dropped.out, layoutCode, beforeCut, moved) < 0 ||
+    if (!moveLines(reader, dropped.out, layoutCode, beforeCut, moved) ||
         !flushOutput(dropped.out)) {
       reportReadFailure(run.logPath, errno);
       return -1;
@@ -306,7 +307,7 @@ std::int64_t moveToArchive(LogReader& reader, AgingContext& run, std::int64_t un
   if (!startArchiveAppend(run))
     return -1;
   OutputBuffer out(run.append.file);
-  if (moveLines(reader, out, layoutCode, beforeCut, moved) < 0 || !flushOutput(out)) {
+  if (!moveLines(reader, out, layoutCode, beforeCut, moved) || !flushOutput(out)) {
     reportCopyFailure(out, run.archivePath, run, errno);
     cutBackArchive(run);
     return -1;
@@ -341,7 +342,7 @@ std::int64_t moveSelected(LogReader& reader, AgingContext& run, const LogSummary
   OutputBuffer& out = t.drop ? dropped.out : archive;
   if (!t.drop && !startArchiveAppend(run))
     return -1;
-  if (moveLines(reader, out, layoutCode, selected, plan.moved) < 0 || !flushOutput(out)) {
+  if (!moveLines(reader, out, layoutCode, selected, plan.moved) || !flushOutput(out)) {
     reportCopyFailure(out, run.archivePath, run, errno);
     cutBackArchive(run);
     return -1;
@@ -367,7 +368,7 @@ bool copyKeptToWork(LogReader& reader, AgingContext& run, Layout layoutCode, Kee
   if (!beginLogReplacement(work, run))
     return false;
   OutputBuffer out(work.file);
-  if (copyKept(reader, out, layoutCode, keepLine) < 0 || !flushOutput(out)) {
+  if (!copyKept(reader, out, layoutCode, keepLine) || !flushOutput(out)) {
     reportCopyFailure(out, run.logPath, run, errno);
     platform::abandonReplacement(work);
     return false;
@@ -411,7 +412,7 @@ bool ageLog(LogReader& reader, AgingContext& run, const LogSummary& summary, Lay
             AgingPlan& plan) {
   plan = AgingPlan{};
   plan.total = summary.total;
-  if (rewindLog(reader) < 0) {
+  if (!rewindLog(reader)) {
     reportReadFailure(run.logPath, errno);
     closeLog(reader);
     reportError(kLogfoldoutError);

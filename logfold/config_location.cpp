@@ -105,41 +105,46 @@ std::string noConfigReason() {
 
 #if defined(_WIN32)
 
-int createConfigDirectory(const ConfigLocation& location) {
+bool createConfigDirectory(const ConfigLocation& location, int& systemError) {
   // No user directory is ever chosen on Windows.
-  return location.source == ConfigSource::userDirectory ? ENOSYS : 0;
+  if (location.source != ConfigSource::userDirectory)
+    return true;
+  systemError = ENOSYS;
+  return false;
 }
 
 #else
 
 namespace {
 
-// Creates one directory with mode 0700; an existing directory is fine. 0, or errno.
-int makePrivateDirectory(const std::string& path) {
+// Creates one directory with mode 0700; an existing directory is fine. False on a failure, with
+// its errno in systemError.
+bool makePrivateDirectory(const std::string& path, int& systemError) {
   if (::mkdir(path.c_str(), 0700) == 0)
-    return 0;
-  int reason = errno;
-  if (reason == EEXIST)
-    return platform::isDirectory(path) ? 0 : ENOTDIR;  // a file stands in the way
-  return reason;
+    return true;
+  systemError = errno;
+  if (systemError != EEXIST)
+    return false;
+  if (platform::isDirectory(path))
+    return true;
+  systemError = ENOTDIR;  // a file stands in the way
+  return false;
 }
 
 }  // namespace
 
-int createConfigDirectory(const ConfigLocation& location) {
+bool createConfigDirectory(const ConfigLocation& location, int& systemError) {
   if (location.source != ConfigSource::userDirectory || platform::isDirectory(location.directory))
-    return 0;
+    return true;
   // Every missing component from the root down, so that $HOME/.config is created too.
   const std::string& directory = location.directory;
   for (std::size_t at = directory.find('/', 1); at != std::string::npos;
        at = directory.find('/', at + 1)) {
     std::string parent = directory.substr(0, at);
-    if (!platform::isDirectory(parent)) {
-      if (int reason = makePrivateDirectory(parent); reason != 0)
-        return reason;
-    }
+    if (!platform::isDirectory(parent) && !makePrivateDirectory(parent, systemError))
+      return false;
   }
-  return makePrivateDirectory(directory);
+  return makePrivateDirectory(directory, systemError);
 }
 
 #endif

@@ -59,6 +59,6 @@ std::string configHint(const ConfigLocation& location, bool missing);
 std::string noConfigReason();
 
 // Creates the user directory of the configuration file with every missing parent, each with
-// mode 0700 (nothing to do for another source, or when it exists). 0, or the errno of the
-// failure.
-int createConfigDirectory(const ConfigLocation& location);
+// mode 0700 (nothing to do for another source, or when it exists). False on a failure, with
+// its errno in systemError.
+bool createConfigDirectory(const ConfigLocation& location, int& systemError);

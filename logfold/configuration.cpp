@@ -54,11 +54,12 @@ constexpr std::string_view kNotSet = "\x96\xa2\x90\xdd\x92\xe8";
 // length is seen whole.
 constexpr std::size_t kLineAhead = kWindowSize / 2;
 
-int prepareLine(LogReader& reader) {
+// False on a read failure.
+bool prepareLine(LogReader& reader) {
   std::string_view rest = currentLine(reader);
   if (rest.size() < kLineAhead && static_cast<std::int64_t>(rest.size()) < bytesToEnd(reader))
     return refill(reader);
-  return 0;
+  return true;
 }
 
 // The line at the read position up to its line end (or as much of it as the window holds).
@@ -108,10 +109,11 @@ Priority priorityOf(std::string_view line, const LogPathParts& paths, Priority b
   return kNoPriority;
 }
 
-int findBestLine(LogReader& reader, const LogPathParts& paths, Candidate& candidate) {
+// Reads the file to its end for the line that fits the log best; false on a read failure.
+bool findBestLine(LogReader& reader, const LogPathParts& paths, Candidate& candidate) {
   while (!atEndOfLog(reader)) {
-    if (prepareLine(reader) < 0)
-      return -1;
+    if (!prepareLine(reader))
+      return false;
     std::string_view line = lineAt(reader);
     std::size_t valueOffset = 0;
     Priority priority = priorityOf(line, paths, candidate.best, valueOffset);
@@ -121,10 +123,10 @@ int findBestLine(LogReader& reader, const LogPathParts& paths, Candidate& candid
       candidate.tooLong = value.size() > kLongestValue || !lineEndsInWindow(reader);
       candidate.value = std::string(value.substr(0, kLongestValue + 1));
     }
-    if (nextLine(reader) < 0)
-      return -1;
+    if (!nextLine(reader))
+      return false;
   }
-  return 0;
+  return true;
 }
 
 // Writes "logfold: <configuration file>: <reason> <hint on LOGFOLD_CFG>" on standard error.
@@ -148,19 +150,23 @@ void reportNoConfiguration(const ConfigLocation& config) {
   platform::reportFailure("logfold", config.besidePath, noConfigReason());
 }
 
-int parseValue(const ConfigLocation& config, std::string_view value, ThresholdSet& thresholds) {
+// Fills thresholds from the items of value, up to the first text that is no item. False after
+// reporting "input err" when an item breaks the style of the list.
+bool parseValue(const ConfigLocation& config, std::string_view value, ThresholdSet& thresholds) {
   ItemStyle style = ItemStyle::Undecided;
   std::size_t offset = 0;
   for (int position = 1;; ++position) {
-    std::int64_t next = parseThresholdItem(value, offset, position, style, thresholds);
-    if (next < 0) {
-      reportConfigProblem(config, "the value \"" + std::string(value) +
-                                      "\" mixes items with a letter (S100K) and bare numbers");
-      return reportError(kInputError);
+    switch (parseThresholdItem(value, offset, position, style, thresholds, offset)) {
+      case ItemFound::item:
+        break;
+      case ItemFound::noItem:
+        return true;
+      case ItemFound::styleBroken:
+        reportConfigProblem(config, "the value \"" + std::string(value) +
+                                        "\" mixes items with a letter (S100K) and bare numbers");
+        reportError(kInputError);
+        return false;
     }
-    if (next == 0)
-      return 0;
-    offset = static_cast<std::size_t>(next);
   }
 }
 
@@ -194,89 +200,104 @@ bool isEntryOfSwitch(KeyMatch result, int switchValue) {
                                              : result == kNameKey || result == kDirectoryAndNameKey;
 }
 
-// Walks the lines before the entry (copying them to out when out is set); the entry's match
-// result, or -1 when the file has no entry, or -2 on a read or write failure. The reader is
-// left at the entry's line.
-int walkToEntry(LogReader* reader, const LogPathParts& paths, int switchValue, OutputBuffer* out) {
+// Walks the lines before the entry (copying them to out when out is set); entry receives the
+// entry's match result, or kNoKeyMatch when the file has no entry (also when there is no file
+// to read). False on a read or write failure. The reader is left at the entry's line.
+bool walkToEntry(LogReader* reader, const LogPathParts& paths, int switchValue, OutputBuffer* out,
+                 KeyMatch& entry) {
+  entry = kNoKeyMatch;
   if (reader == nullptr)
-    return -1;
+    return true;
   while (!atEndOfLog(*reader)) {
-    if (prepareLine(*reader) < 0)
-      return -2;
+    if (!prepareLine(*reader))
+      return false;
     std::size_t valueOffset = 0;
     KeyMatch result = matchConfigKey(lineAt(*reader), paths.entryPath, valueOffset);
-    if (isEntryOfSwitch(result, switchValue))
-      return result;
-    if (copyConfigLine(*reader, out, out != nullptr) < 0)
-      return -2;
+    if (isEntryOfSwitch(result, switchValue)) {
+      entry = result;
+      return true;
+    }
+    if (!copyConfigLine(*reader, out, out != nullptr))
+      return false;
   }
-  return -1;
+  return true;
 }
 
-// Prints 未設定 ("not set", the answer when there is no entry) and returns -1.
-int printNotSet() {
+// Prints 未設定 ("not set", the answer when there is no entry).
+void printNotSet() {
   std::string line(kNotSet);
   line += kLineEnd;
   printText(line);
-  return -1;
 }
 
-int printEntry(const ConfigLocation& config, LogReader* reader, const LogPathParts& paths,
-               int switchValue) {
-  int entry = walkToEntry(reader, paths, switchValue, nullptr);
-  if (entry == -2) {
+// Prints the value of the entry at the read position on standard output. False after
+// reporting a read failure or a value that could not be written.
+bool printValue(const ConfigLocation& config, LogReader& reader, const LogPathParts& paths) {
+  std::size_t valueOffset = 0;
+  matchConfigKey(lineAt(reader), paths.entryPath, valueOffset);
+  if (!advance(reader, valueOffset)) {
     reportReadFailure(config.path, errno);
-    return -1;
+    return false;
   }
-  if (entry < 0) {
+  platform::File standardOutput = platform::File::borrow(1);
+  OutputBuffer out(standardOutput);
+  if (copyLine(reader, out) && flushOutput(out))
+    return true;
+  if (out.failed)
+    reportUnwrittenOutput("the value", errno);
+  else
+    reportReadFailure(config.path, errno);
+  return false;
+}
+
+// -R and -RD: prints the entry's value, or 未設定 when there is none (a failure of the run).
+// False after reporting.
+bool printEntry(const ConfigLocation& config, LogReader* reader, const LogPathParts& paths,
+                int switchValue) {
+  KeyMatch entry = kNoKeyMatch;
+  if (!walkToEntry(reader, paths, switchValue, nullptr, entry)) {
+    reportReadFailure(config.path, errno);
+    return false;
+  }
+  if (entry == kNoKeyMatch) {
     if (reader != nullptr)
       reportConfigProblem(config,
                           "no entry " + entryKey(paths, isDirectoryEntrySwitch(switchValue)) +
                               "= (logfold -W" + (isDirectoryEntrySwitch(switchValue) ? "D" : "") +
                               " writes one)");
-    return printNotSet();
+    printNotSet();
+    return false;
   }
-  std::size_t valueOffset = 0;
-  matchConfigKey(lineAt(*reader), paths.entryPath, valueOffset);
-  if (advance(*reader, valueOffset) < 0) {
-    reportReadFailure(config.path, errno);
-    return -1;
-  }
-  platform::File standardOutput = platform::File::borrow(1);
-  OutputBuffer out(standardOutput);
-  if (copyLine(*reader, out) < 0 || !flushOutput(out)) {
-    if (out.failed)
-      return reportUnwrittenOutput("the value", errno);
-    reportReadFailure(config.path, errno);
-    return -1;
-  }
-  return 0;
+  return printValue(config, *reader, paths);
 }
 
-// Copies the lines after a replaced entry, leaving out the further lines of the same kind.
-int copyRest(LogReader& reader, const LogPathParts& paths, int replacedResult, OutputBuffer& out) {
+// Copies the lines after a replaced entry, leaving out the further lines of the same kind;
+// false on a read or write failure.
+bool copyRest(LogReader& reader, const LogPathParts& paths, KeyMatch replacedResult,
+              OutputBuffer& out) {
   while (!atEndOfLog(reader)) {
-    if (prepareLine(reader) < 0)
-      return -1;
+    if (!prepareLine(reader))
+      return false;
     std::size_t valueOffset = 0;
     bool sameKind = matchConfigKey(lineAt(reader), paths.entryPath, valueOffset) == replacedResult;
-    if (copyConfigLine(reader, &out, !sameKind) < 0)
-      return -1;
+    if (!copyConfigLine(reader, &out, !sameKind))
+      return false;
   }
-  return 0;
+  return true;
 }
 
 // Builds the new configuration into the ".BAK" file; false on a read or write failure.
 bool buildNewConfiguration(LogReader* reader, const LogPathParts& paths, int switchValue,
                            const std::string& value, OutputBuffer& out) {
-  int entry = walkToEntry(reader, paths, switchValue, &out);
-  if (entry == -2)
+  KeyMatch entry = kNoKeyMatch;
+  if (!walkToEntry(reader, paths, switchValue, &out, entry))
     return false;
-  if (entry >= 0 && copyConfigLine(*reader, nullptr, false) < 0)
+  const bool replacing = entry != kNoKeyMatch;
+  if (replacing && !copyConfigLine(*reader, nullptr, false))
     return false;
   putField(out, entryKey(paths, isDirectoryEntrySwitch(switchValue)), '=');
   putField(out, value, 0);
-  if (entry >= 0 && copyRest(*reader, paths, entry, out) < 0)
+  if (replacing && !copyRest(*reader, paths, entry, out))
     return false;
   return flushOutput(out);
 }
@@ -343,8 +364,8 @@ bool replaceConfiguration(platform::GuardedFile& config, const ConfigLocation& l
 // Makes the user's configuration directory when the file is to live there. False after
 // reporting the reason and ".CFGopenfile err".
 bool prepareConfigDirectory(const ConfigLocation& location) {
-  int reason = createConfigDirectory(location);
-  if (reason == 0)
+  int reason = 0;
+  if (createConfigDirectory(location, reason))
     return true;
   std::string words =
       "cannot be created: " + platform::systemReason(reason) + " " + configHint(location, false);
@@ -354,23 +375,22 @@ bool prepareConfigDirectory(const ConfigLocation& location) {
 }
 
 // -W and -WD: the configuration file is guarded from before it is read until the new one has
-// taken its name.
-int writeEntry(const ConfigLocation& location, const LogPathParts& paths, int switchValue,
-               const std::string& value) {
+// taken its name. False after reporting.
+bool writeEntry(const ConfigLocation& location, const LogPathParts& paths, int switchValue,
+                const std::string& value) {
   if (!prepareConfigDirectory(location))
-    return -1;
+    return false;
   platform::GuardedFile config;
   if (!guardConfiguration(config, location))
-    return -1;
+    return false;
   LogReader reader;
   if (config.exists && !openGuardedForReading(config, reader)) {
     reportConfigGuardFailure(location, platform::GuardError::cannotOpen, errno);
-    return reportError(kConfigOpenFileError);
+    reportError(kConfigOpenFileError);
+    return false;
   }
   return replaceConfiguration(config, location, config.exists ? &reader : nullptr, paths,
-                              switchValue, value)
-             ? 0
-             : -1;
+                              switchValue, value);
 }
 
 }  // namespace
@@ -406,53 +426,63 @@ KeyMatch matchConfigKey(std::string_view line, std::string_view key, std::size_t
   return result;
 }
 
-int readConfigThresholds(const ConfigLocation& config, const LogPathParts& paths,
-                         ThresholdSet& thresholds) {
+bool readConfigThresholds(const ConfigLocation& config, const LogPathParts& paths,
+                          ThresholdSet& thresholds) {
   if (config.source == ConfigSource::none) {
     reportNoConfiguration(config);
-    return reportError(kNoConfigFileError);
+    reportError(kNoConfigFileError);
+    return false;
   }
   LogReader reader;
   OpenFailure failure;
   if (!openForReading(config.path, reader, &failure)) {
     reportConfigProblem(config, failure.reason, failure.missing);
-    return reportError(kNoConfigFileError);
+    reportError(kNoConfigFileError);
+    return false;
   }
   Candidate candidate;
-  int read = findBestLine(reader, paths, candidate);
+  const bool read = findBestLine(reader, paths, candidate);
   const int systemError = errno;
   closeLog(reader);
-  if (read < 0) {
+  if (!read) {
     reportReadFailure(config.path, systemError);
-    return reportError(kNoConfigFileError);
+    reportError(kNoConfigFileError);
+    return false;
   }
   if (candidate.best == kNoPriority) {
     reportConfigProblem(config, "no line applies to " + paths.entryPath +
                                     " (logfold -W writes one; an ALL= line applies to every log)");
-    return reportError(kNoAllFileError);
+    reportError(kNoAllFileError);
+    return false;
   }
   if (candidate.tooLong) {
     reportConfigProblem(config, "the value of the line for " + paths.entryPath +
                                     " is longer than " + std::to_string(kLongestValue) + " bytes");
-    return reportError(kInputError);
+    reportError(kInputError);
+    return false;
   }
   return parseValue(config, candidate.value, thresholds);
 }
 
-int configEntry(const ConfigLocation& config, const LogPathParts& paths, int switchValue,
-                std::span<const std::string> values) {
+bool configEntry(const ConfigLocation& config, const LogPathParts& paths, int switchValue,
+                 std::span<const std::string> values) {
   bool writing = isWritingSwitch(switchValue);
   std::string value = joinedValues(values);
   if (config.source == ConfigSource::none) {
     reportNoConfiguration(config);
-    return writing ? reportError(kConfigOpenFileError) : printNotSet();
+    if (writing)
+      reportError(kConfigOpenFileError);
+    else
+      printNotSet();
+    return false;
   }
   if (writing) {
     if (value.size() > kLongestValue) {
       reportConfigProblem(config, "the value " + value + " is longer than " +
                                       std::to_string(kLongestValue) +
                                       " bytes; nothing was written");
-      return reportError(kInputError);
+      reportError(kInputError);
+      return false;
     }
     return writeEntry(config, paths, switchValue, value);
   }
@@ -461,18 +491,18 @@ int configEntry(const ConfigLocation& config, const LogPathParts& paths, int swi
   bool opened = openForReading(config.path, reader, &failure);
   if (!opened)
     reportConfigProblem(config, failure.reason, failure.missing);
-  int printed = printEntry(config, opened ? &reader : nullptr, paths, switchValue);
+  bool printed = printEntry(config, opened ? &reader : nullptr, paths, switchValue);
   if (opened)
     closeLog(reader);
   return printed;
 }
 
-int copyConfigLine(LogReader& reader, OutputBuffer* out, bool copy) {
+bool copyConfigLine(LogReader& reader, OutputBuffer* out, bool copy) {
   if (atEndOfLog(reader))
-    return 0;
+    return true;
   if (copy && out != nullptr)
-    return copyLine(reader, *out) < 0 ? -1 : 1;
-  return skipLine(reader) < 0 ? -1 : 1;
+    return copyLine(reader, *out);
+  return skipLine(reader);
 }
 
 bool putField(OutputBuffer& out, std::string_view text, char separator) {

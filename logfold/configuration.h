@@ -42,22 +42,22 @@ enum KeyMatch : int {
 // shift_jis.h).
 KeyMatch matchConfigKey(std::string_view line, std::string_view key, std::size_t& valueOffset);
 
-// Fills thresholds from the line that fits the log best. 0, or -1 after reporting
+// Fills thresholds from the line that fits the log best. False after reporting
 // "non .CFGfile err", "non ALLfile err" or "input err". Every failure also names the file and
 // the reason on standard error, with a word on LOGFOLD_CFG.
-int readConfigThresholds(const ConfigLocation& config, const LogPathParts& paths,
-                         ThresholdSet& thresholds);
+bool readConfigThresholds(const ConfigLocation& config, const LogPathParts& paths,
+                          ThresholdSet& thresholds);
 
 // -W (1) and -WD (0) write the entry of the log or its directory with values; -R (3) and
-// -RD (2) print it. 0, or -1 (after "未設定" when there is nothing to print, or an error, each
-// with its line on standard error). -W and -WD create the user's configuration directory when
+// -RD (2) print it. False after "未設定" when there is nothing to print, or after an error, each
+// with its line on standard error. -W and -WD create the user's configuration directory when
 // the file is to live there.
-int configEntry(const ConfigLocation& config, const LogPathParts& paths, int switchValue,
-                std::span<const std::string> values);
+bool configEntry(const ConfigLocation& config, const LogPathParts& paths, int switchValue,
+                 std::span<const std::string> values);
 
-// Copies the line at the read position to out (copy) or steps over it: 1, or 0 when nothing
-// is left, or -1 on a failure.
-int copyConfigLine(LogReader& reader, OutputBuffer* out, bool copy);
+// Copies the line at the read position to out (copy) or steps over it; nothing to do when
+// nothing is left. False on a read or write failure.
+bool copyConfigLine(LogReader& reader, OutputBuffer* out, bool copy);
 
 // Puts text, then separator (CR LF when separator is 0).
 bool putField(OutputBuffer& out, std::string_view text, char separator);

@@ -94,7 +94,7 @@ bool writeListing(std::span<const std::string> lines, platform::BufferedWriter& 
   return out.flush();
 }
 
-int listDirectory(const std::string& directory, int switchValue) {
+ListingResult listDirectory(const std::string& directory, int switchValue) {
   const std::vector<std::string> lines = collectListing(directory, listingRequestOf(switchValue));
   if (lines.empty())
     return kNothingListed;

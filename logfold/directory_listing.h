@@ -10,12 +10,14 @@
 
 // What listDirectory did. A run ends with status 0 when it listed names or had none to list,
 // and fails when the names it had could not be written (a full disk, say).
-inline constexpr int kListed = 0;
-inline constexpr int kNothingListed = -1;
-inline constexpr int kListingUnwritten = -2;  // said on standard error
+enum ListingResult {
+  kListed,
+  kNothingListed,
+  kListingUnwritten,  // said on standard error
+};
 
-// Lists directory as the switch value asks: kListed, kNothingListed or kListingUnwritten.
-int listDirectory(const std::string& directory, int switchValue);
+// Lists directory as the switch value asks.
+ListingResult listDirectory(const std::string& directory, int switchValue);
 
 // What a switch value asks for: which names, and whether they are sorted.
 enum class ListingKind { WholeNames, LogStems, Subdirectories };

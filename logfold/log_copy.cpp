@@ -8,40 +8,67 @@ namespace {
 
 constexpr char kEndOfFileMark = '\x1a';
 
+// The bytes of the line that the window holds from the read position: those of its part of the
+// log, short of the end-of-file mark when that is the log's last byte (the mark is no byte of
+// the line).
+std::string_view lineBytesInWindow(const LogReader& reader) {
+  std::string_view rest = currentLine(reader);
+  const bool reachesLogEnd =
+      readOffset(reader) + static_cast<std::int64_t>(rest.size()) == reader.size;
+  if (reachesLogEnd && !rest.empty() && rest.back() == kEndOfFileMark)
+    rest.remove_suffix(1);
+  return rest;
+}
+
+// Whether the read position stands at the end-of-file mark that is the log's last byte.
+bool atEndOfFileMark(const LogReader& reader) {
+  return readOffset(reader) == reader.size - 1 && reader.pos < dataEnd(reader) &&
+         reader.window[reader.pos] == kEndOfFileMark;
+}
+
+// Copies the bytes of the line at the read position up to its CR or LF, the end of the log or
+// the end-of-file mark that ends the log, through as many windows as the line takes; the read
+// position is left there. hasText receives whether the line had a byte. False on a read or
+// write failure.
+bool copyLineBytes(LogReader& reader, OutputBuffer& out, bool& hasText) {
+  hasText = false;
+  for (;;) {
+    const std::string_view rest = lineBytesInWindow(reader);
+    const std::size_t limit =
+        reader.pos < reader.refillAt ? std::min(rest.size(), reader.refillAt - reader.pos) : 0;
+    const std::size_t take =
+        findLineEnd(reinterpret_cast<const unsigned char*>(rest.data()), limit);
+    hasText = hasText || take > 0;
+    if (!putBytes(out, rest.substr(0, take)))
+      return false;
+    reader.pos += take;
+    if (take < limit || atEndOfLog(reader))
+      return true;
+    // Short of the refill point only the end-of-file mark stops the line; anywhere else the
+    // window ran out before the log did.
+    if (reader.pos < reader.refillAt)
+      return atEndOfFileMark(reader);
+    if (!refill(reader))
+      return false;
+  }
+}
+
+// Steps over the end-of-file mark at the read position and writes it after the line end
+// (alone when the line had no byte), so that it stays the last byte and still ends the file.
+bool writeEndOfFileMark(LogReader& reader, OutputBuffer& out, bool hasText) {
+  ++reader.pos;
+  return (!hasText || putLineEnd(out)) && putBytes(out, std::string_view(&kEndOfFileMark, 1));
+}
+
 }  // namespace
 
-int copyLine(LogReader& reader, OutputBuffer& out) {
+bool copyLine(LogReader& reader, OutputBuffer& out) {
   bool hasText = false;
-  bool markAtEnd = false;
-  for (;;) {
-    std::string_view rest = currentLine(reader);
-    std::size_t limit =
-        reader.pos < reader.refillAt ? std::min(rest.size(), reader.refillAt - reader.pos) : 0;
-    std::size_t take = findLineEnd(reinterpret_cast<const unsigned char*>(rest.data()), limit);
-    bool found = take < limit;
-    std::string_view chunk = rest.substr(0, take);
-    // The end-of-file mark that ends the log stays its last byte, after the line end.
-    if (!found && readOffset(reader) + static_cast<std::int64_t>(take) >= reader.size &&
-        !chunk.empty() && chunk.back() == kEndOfFileMark) {
-      chunk.remove_suffix(1);
-      markAtEnd = true;
-    }
-    hasText = hasText || !chunk.empty();
-    if (!putBytes(out, chunk))
-      return -1;
-    reader.pos += take;
-    if (found || atEndOfLog(reader))
-      break;
-    if (reader.pos < reader.refillAt || refill(reader) < 0)
-      return -1;
-  }
-  if (pastLineEnd(reader) < 0)
-    return -1;
-  if ((hasText || !markAtEnd) && !putLineEnd(out))
-    return -1;
-  if (markAtEnd && !putBytes(out, std::string_view(&kEndOfFileMark, 1)))
-    return -1;
-  return 0;
+  if (!copyLineBytes(reader, out, hasText))
+    return false;
+  if (atEndOfFileMark(reader))
+    return writeEndOfFileMark(reader, out, hasText);
+  return pastLineEnd(reader) && putLineEnd(out);
 }
 
 LineRun startRun(const LogReader& reader, OutputBuffer* out) {
@@ -78,39 +105,36 @@ bool passLineEnd(LogReader& reader, LineRun& run, std::size_t lineEnd) {
 
 // Refills the window once the read position reaches the refill point, as stepping past a
 // line end does; the run is written out first, since the refill moves the bytes.
-int refillRunWhenDue(LogReader& reader, LineRun& run) {
+bool refillRunWhenDue(LogReader& reader, LineRun& run) {
   if (reader.pos < reader.refillAt)
-    return 0;
-  if (!flushRun(run, reader) || refill(reader) < 0)
-    return -1;
+    return true;
+  if (!flushRun(run, reader) || !refill(reader))
+    return false;
   run.start = reader.pos;
-  return 0;
+  return true;
 }
 
 }  // namespace
 
-int takeLine(LogReader& reader, LineRun& run) {
+bool takeLine(LogReader& reader, LineRun& run) {
   std::size_t limit = std::min(dataEnd(reader), reader.refillAt);
   if (reader.pos < limit) {
     std::size_t lineEnd = lineEndBefore(reader, limit);
-    if (lineEnd < limit) {
-      if (!passLineEnd(reader, run, lineEnd))
-        return -1;
-      return refillRunWhenDue(reader, run);
-    }
+    if (lineEnd < limit)
+      return passLineEnd(reader, run, lineEnd) && refillRunWhenDue(reader, run);
   }
   // A line that runs on past the refill point, or the log's last line: copied on its own.
   if (!flushRun(run, reader))
-    return -1;
-  int passed = run.out != nullptr ? copyLine(reader, *run.out) : skipLine(reader);
+    return false;
+  bool passed = run.out != nullptr ? copyLine(reader, *run.out) : skipLine(reader);
   run.start = reader.pos;
   return passed;
 }
 
-int leaveOut(LogReader& reader, LineRun& run, std::size_t count) {
+bool leaveOut(LogReader& reader, LineRun& run, std::size_t count) {
   if (!flushRun(run, reader))
-    return -1;
-  int advanced = advance(reader, count);
+    return false;
+  bool advanced = advance(reader, count);
   run.start = reader.pos;
   return advanced;
 }

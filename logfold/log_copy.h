@@ -6,13 +6,13 @@
 #include "logfold/output_buffer.h"
 
 // Copies the line at the read position (its bytes, then CR LF) and steps past its line end;
-// -1 on a read or write failure. Lines of any length are streamed through the window.
+// false on a read or write failure. Lines of any length are streamed through the window.
 // An end-of-file mark 0x1A that is the log's last byte is written after the CR LF (alone
 // when it stands on a line of its own), so that it still ends the file.
-int copyLine(LogReader& reader, OutputBuffer& out);
+bool copyLine(LogReader& reader, OutputBuffer& out);
 
-// Steps over the line at the read position without writing it.
-inline int skipLine(LogReader& reader) {
+// Steps over the line at the read position without writing it; false on a read failure.
+inline bool skipLine(LogReader& reader) {
   return nextLine(reader);
 }
 
@@ -29,7 +29,8 @@ LineRun startRun(const LogReader& reader, OutputBuffer* out);
 // Writes the run out and starts it anew at the read position; false once a write has failed.
 bool flushRun(LineRun& run, const LogReader& reader);
 // Copies (or skips) the line at the read position through the run, stepping past its line
-// end as copyLine does; -1 on a read or write failure.
-int takeLine(LogReader& reader, LineRun& run);
-// Leaves out the count bytes at the read position (a marker line, say).
-int leaveOut(LogReader& reader, LineRun& run, std::size_t count);
+// end as copyLine does; false on a read or write failure.
+bool takeLine(LogReader& reader, LineRun& run);
+// Leaves out the count bytes at the read position (a marker line, say); false on a read or
+// write failure.
+bool leaveOut(LogReader& reader, LineRun& run, std::size_t count);

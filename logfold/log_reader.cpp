@@ -92,7 +92,7 @@ bool mapWindowAt(LogReader& reader, std::int64_t from) {
 // Reads the window that starts at file offset from (for a log: at the aligned offset just
 // before it). The bytes from there on that the current window holds move to the start of the
 // read area, and the rest is read on from where the last read ended.
-int readWindowAt(LogReader& reader, std::int64_t from) {
+bool readWindowAt(LogReader& reader, std::int64_t from) {
   if (reader.readArea.size() != reader.windowLimit) {
     // A window held in the old storage goes with it; a mapped one stays until its bytes moved.
     bool windowInStorage = !reader.mapped.isMapped();
@@ -122,62 +122,62 @@ int readWindowAt(LogReader& reader, std::int64_t from) {
   reader.breaks.reset({});
   std::int64_t got = readWindowPart(reader, start + static_cast<std::int64_t>(kept), kept);
   if (got < 0)
-    return -1;
+    return false;
   reader.filled = kept + static_cast<std::size_t>(got);
   reader.breaks.reset(reader.window.first(dataEnd(reader)));
   std::int64_t expected =
       std::min<std::int64_t>(static_cast<std::int64_t>(reader.windowLimit),
                              std::max<std::int64_t>(reader.size - reader.base, 0));
   // A file that shrank under the reader would leave the window short of its promised bytes.
-  return static_cast<std::int64_t>(reader.filled) < expected ? -1 : 0;
+  return static_cast<std::int64_t>(reader.filled) >= expected;
 }
 
 }  // namespace
 
-int refill(LogReader& reader) {
+bool refill(LogReader& reader) {
   // A short read or a cut-short mapping sets no errno: the failure line then says that the
   // file shrank.
   errno = 0;
   // A mapped window that is let go must still have been the log's: a log cut short under it
   // showed zeros in place of its bytes.
   if (!reader.mapped.intact(reader.file))
-    return -1;
+    return false;
   std::int64_t from = readOffset(reader);
   if (mapWindowAt(reader, from))
-    return 0;
+    return true;
   errno = 0;
   return readWindowAt(reader, from);
 }
 
-int rewindLog(LogReader& reader) {
+bool rewindLog(LogReader& reader) {
   reader.base = 0;
   reader.pos = 0;
   reader.filled = 0;
   return refill(reader);
 }
 
-static int refillWhenDue(LogReader& reader) {
-  return reader.pos >= reader.refillAt ? refill(reader) : 0;
+static bool refillWhenDue(LogReader& reader) {
+  return reader.pos < reader.refillAt || refill(reader);
 }
 
-int toLineEnd(LogReader& reader) {
+bool toLineEnd(LogReader& reader) {
   for (;;) {
     std::size_t end = dataEnd(reader);
     std::size_t limit = std::min(end, reader.refillAt);
     std::size_t i = reader.pos < limit ? lineEndBefore(reader, limit) : reader.pos;
     reader.pos = i;
     if (i < limit || atEndOfLog(reader))
-      return 0;
+      return true;
     if (reader.pos < reader.refillAt)
-      return -1;  // the window ran out before the log did
-    if (refill(reader) < 0)
-      return -1;
+      return false;  // the window ran out before the log did
+    if (!refill(reader))
+      return false;
   }
 }
 
-int pastLineEnd(LogReader& reader) {
+bool pastLineEnd(LogReader& reader) {
   if (atEndOfLog(reader))
-    return 0;
+    return true;
   unsigned char passed = reader.window[reader.pos];
   ++reader.pos;
   if (passed == '\r' && reader.pos < dataEnd(reader) && reader.window[reader.pos] == '\n')
@@ -185,7 +185,7 @@ int pastLineEnd(LogReader& reader) {
   return refillWhenDue(reader);
 }
 
-int nextLine(LogReader& reader) {
+bool nextLine(LogReader& reader) {
   // Most lines end in the window before the refill point: stepped over here in one go.
   std::size_t end = dataEnd(reader);
   std::size_t limit = std::min(end, reader.refillAt);
@@ -198,12 +198,10 @@ int nextLine(LogReader& reader) {
       return refillWhenDue(reader);
     }
   }
-  if (toLineEnd(reader) < 0)
-    return -1;
-  return pastLineEnd(reader);
+  return toLineEnd(reader) && pastLineEnd(reader);
 }
 
-int advance(LogReader& reader, std::size_t count) {
+bool advance(LogReader& reader, std::size_t count) {
   reader.pos += count;
   return refillWhenDue(reader);
 }
@@ -216,7 +214,7 @@ static bool readFirstWindow(LogReader& reader) {
   reader.pos = 0;
   reader.filled = 0;
   reader.filePosition = -1;
-  if (reader.size < 0 || refill(reader) < 0) {
+  if (reader.size < 0 || !refill(reader)) {
     reader.file.close();
     return false;
   }
@@ -308,7 +306,7 @@ static Layout startLog(LogReader& reader, const std::string& path) {
     reportError(kInfileError);
     return kNoLayout;
   }
-  if (rewindLog(reader) < 0) {
+  if (!rewindLog(reader)) {
     reportReadFailure(path, errno);
     reader.file.close();
     return kNoLayout;
@@ -342,7 +340,7 @@ Layout openGuardedLog(platform::GuardedFile& guard, LogReader& reader) {
 }
 
 Layout returnToFirstHeader(LogReader& reader) {
-  if (rewindLog(reader) < 0)
+  if (!rewindLog(reader))
     return kNoLayout;
   return findFirstHeader(reader);
 }

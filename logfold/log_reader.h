@@ -65,11 +65,12 @@ struct LogReader {
   platform::LineBreakFinder breaks;  // over the window's bytes of the log
 };
 
-// Moves the window to the read position: base += pos, pos = 0, and reads the window. -1 on a
-// read failure, also when the file holds fewer bytes than its size promised.
-int refill(LogReader& reader);
+// Moves the window to the read position (mapped or read: base is then at or just before it).
+// False on a read failure, also when the file holds fewer bytes than its size promised or was
+// cut short under a mapped window.
+bool refill(LogReader& reader);
 // Back to the start of the file: base = 0, pos = 0, refill.
-int rewindLog(LogReader& reader);
+bool rewindLog(LogReader& reader);
 
 inline std::int64_t readOffset(const LogReader& reader) {
   return reader.base + static_cast<std::int64_t>(reader.pos);
@@ -142,14 +143,15 @@ inline std::string_view legacyLine(const LogReader& reader, const LegacyWindow& 
                             std::min<std::int64_t>(ahead, static_cast<std::int64_t>(line.size()))));
 }
 
+// Each step below is false on a read failure (a refill that failed).
 // Advances to the line's CR or LF (or the end of the log), refilling on the way.
-int toLineEnd(LogReader& reader);
+bool toLineEnd(LogReader& reader);
 // Steps over one line end (CR LF counts as one), then refills when due.
-int pastLineEnd(LogReader& reader);
+bool pastLineEnd(LogReader& reader);
 // to line end, then past line end.
-int nextLine(LogReader& reader);
+bool nextLine(LogReader& reader);
 // Advances pos by count bytes (a marker line, say), then refills when due.
-int advance(LogReader& reader, std::size_t count);
+bool advance(LogReader& reader, std::size_t count);
 
 // The line tests at the read position. number is meaningful only for a header.
 inline int headerAt(const LogReader& reader, Layout layoutCode, std::int32_t& number) {

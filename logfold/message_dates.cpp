@@ -167,9 +167,9 @@ int findMessageDate(std::string_view line, int layoutCode, const AgeWindow& wind
 namespace {
 
 // Steps over the line at the read position as nextLine does, following it in legacy;
-// beforeMove is called before the window may move on (a refill).
+// beforeMove is called before the window may move on (a refill). False on a read failure.
 template <typename BeforeMove>
-int stepLine(LogReader& reader, LegacyWindow& legacy, BeforeMove beforeMove) {
+bool stepLine(LogReader& reader, LegacyWindow& legacy, BeforeMove beforeMove) {
   std::size_t end = dataEnd(reader);
   std::size_t limit = std::min(end, reader.refillAt);
   if (reader.pos < limit) {
@@ -182,19 +182,19 @@ int stepLine(LogReader& reader, LegacyWindow& legacy, BeforeMove beforeMove) {
                  reader.base + static_cast<std::int64_t>(next), reader.size);
       reader.pos = next;
       if (reader.pos < reader.refillAt)
-        return 0;
+        return true;
       beforeMove();
       return refill(reader);
     }
   }
   beforeMove();
-  if (toLineEnd(reader) < 0)
-    return -1;
+  if (!toLineEnd(reader))
+    return false;
   std::int64_t lineEnd = readOffset(reader);
-  if (pastLineEnd(reader) < 0)
-    return -1;
+  if (!pastLineEnd(reader))
+    return false;
   followLine(legacy, lineEnd, readOffset(reader), reader.size);
-  return 0;
+  return true;
 }
 
 // The headers of the counting part whose dates are not looked at yet: only the last one that
@@ -219,21 +219,22 @@ void settleDates(PendingDates& pending, const LogReader& reader, Layout layoutCo
   pending.count = 0;
 }
 
-// The leading old messages, up to the first header that is new or has no date.
-int scanLeadingOld(LogReader& reader, Layout layoutCode, const AgeWindow& window,
-                   LogSummary& summary, LegacyWindow& legacy) {
+// The leading old messages, up to the first header that is new or has no date. False on a read
+// failure.
+bool scanLeadingOld(LogReader& reader, Layout layoutCode, const AgeWindow& window,
+                    LogSummary& summary, LegacyWindow& legacy) {
   std::int32_t number = 0;
   while (!atEndOfLog(reader)) {
     if (headerAt(reader, layoutCode, number) == layoutCode) {
       summary.lastNumber = number;
       if (findMessageDate(legacyLine(reader, legacy), layoutCode, window, summary.lastDate) >= 0)
-        return 0;
+        return true;
       ++summary.old;
     }
-    if (stepLine(reader, legacy, [] {}) < 0)
-      return -1;
+    if (!stepLine(reader, legacy, [] {}))
+      return false;
   }
-  return 0;
+  return true;
 }
 
 // What the counting part notes of each header: the count, the last number, and (later) the
@@ -273,8 +274,8 @@ std::string_view windowLine(const LogReader& reader, std::size_t at) {
 
 // Counts line by line: every line that ends before the refill point is walked here with the
 // window's bytes in local hands; a line that runs on to it is stepped over by stepLine, which
-// refills the window.
-int countByLines(HeaderCounter& counter, LegacyWindow& legacy) {
+// refills the window. False on a read failure.
+bool countByLines(HeaderCounter& counter, LegacyWindow& legacy) {
   LogReader& reader = counter.reader;
   const bool followLegacy = counter.layoutCode == kPlainLayout;
   auto settle = [&] { counter.settle(); };
@@ -306,15 +307,15 @@ int countByLines(HeaderCounter& counter, LegacyWindow& legacy) {
       if (atEndOfLog(reader))
         break;
       settle();
-      if (refill(reader) < 0)
-        return -1;
+      if (!refill(reader))
+        return false;
       continue;
     }
     // The line at pos runs on to the refill point (its test was made above).
-    if (stepLine(reader, legacy, settle) < 0)
-      return -1;
+    if (!stepLine(reader, legacy, settle))
+      return false;
   }
-  return 0;
+  return true;
 }
 
 // The column at which every header of the layout holds one fixed byte that body lines seldom
@@ -358,15 +359,16 @@ void noteMarkedHeaders(HeaderCounter& counter, std::size_t from, std::size_t unt
 
 // Counts by the mark column (layouts that have one): the line at the read position is tested,
 // then the headers among the lines that start before the last line start of the window's
-// part before the refill point, and the walk goes on from that line start.
-int countByMarks(HeaderCounter& counter, LegacyWindow& legacy, int column, char mark) {
+// part before the refill point, and the walk goes on from that line start. False on a read
+// failure.
+bool countByMarks(HeaderCounter& counter, LegacyWindow& legacy, int column, char mark) {
   LogReader& reader = counter.reader;
   auto settle = [&] { counter.settle(); };
   while (!atEndOfLog(reader)) {
     if (reader.pos >= reader.refillAt) {
       settle();
-      if (refill(reader) < 0)
-        return -1;
+      if (!refill(reader))
+        return false;
       continue;
     }
     const std::size_t pos = reader.pos;
@@ -378,8 +380,8 @@ int countByMarks(HeaderCounter& counter, LegacyWindow& legacy, int column, char 
     const std::size_t lastBreak = lastLineBreak(reader, pos, limit);
     if (lastBreak == std::string_view::npos) {
       // The line at pos runs on to the refill point (or to the end of the log).
-      if (stepLine(reader, legacy, settle) < 0)
-        return -1;
+      if (!stepLine(reader, legacy, settle))
+        return false;
       continue;
     }
     std::size_t next = lastBreak + 1;
@@ -388,37 +390,35 @@ int countByMarks(HeaderCounter& counter, LegacyWindow& legacy, int column, char 
     noteMarkedHeaders(counter, pos, next, column, mark);
     reader.pos = next;
   }
-  return 0;
+  return true;
 }
 
 // Counts the headers from the read position to the end of the log, noting the last number
-// and the date of the last header that has one.
-int countRest(LogReader& reader, Layout layoutCode, const AgeWindow& window, LogSummary& summary,
-              LegacyWindow& legacy) {
+// and the date of the last header that has one. False on a read failure.
+bool countRest(LogReader& reader, Layout layoutCode, const AgeWindow& window, LogSummary& summary,
+               LegacyWindow& legacy) {
   HeaderCounter counter{reader, layoutCode, window, summary, {}};
   char mark = 0;
   int column = markColumn(layoutCode, mark);
-  int counted =
+  bool counted =
       column >= 0 ? countByMarks(counter, legacy, column, mark) : countByLines(counter, legacy);
-  if (counted < 0)
-    return -1;
+  if (!counted)
+    return false;
   counter.settle();
-  return 0;
+  return true;
 }
 
 }  // namespace
 
-int scanLog(LogReader& reader, Layout layoutCode, const AgeWindow& window, LogSummary& summary) {
+bool scanLog(LogReader& reader, Layout layoutCode, const AgeWindow& window, LogSummary& summary) {
   summary.firstNumber = reader.firstNumber;
   summary.size = reader.size;
   LegacyWindow legacy;  // the scan starts where opening the log left the reader
   findMessageDate(legacyLine(reader, legacy), layoutCode, window, summary.firstDate);
-  if (scanLeadingOld(reader, layoutCode, window, summary, legacy) < 0)
-    return -1;
+  if (!scanLeadingOld(reader, layoutCode, window, summary, legacy))
+    return false;
   summary.total = summary.old;
-  if (countRest(reader, layoutCode, window, summary, legacy) < 0)
-    return -1;
-  return layoutCode;
+  return countRest(reader, layoutCode, window, summary, legacy);
 }
 
 void formatNumber(std::string& out, std::int64_t value, int width, char fill, char trailing) {

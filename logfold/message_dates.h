@@ -49,9 +49,9 @@ struct LogSummary {
   std::int64_t size = 0;
 };
 
-// Counts the log from the first header on, where openLog left the reader; the layout code,
-// or -1 on a read failure.
-int scanLog(LogReader& reader, Layout layoutCode, const AgeWindow& window, LogSummary& summary);
+// Counts the log from the first header on, where openLog left the reader; false on a read
+// failure.
+bool scanLog(LogReader& reader, Layout layoutCode, const AgeWindow& window, LogSummary& summary);
 
 // Appends value right-aligned in width places filled with fill (a value of 0 or less: width
 // fill characters), then trailing unless it is 0.

@@ -32,19 +32,18 @@ std::string_view errorText(int code) {
   return kErrorTexts[static_cast<std::size_t>(code)];
 }
 
-int reportError(int code) {
+void reportError(int code) {
   std::string line(errorText(code));
   line += " err";
   line += kLineEnd;
   printText(line);
-  return -1;
 }
 
 bool printText(std::string_view bytes) {
   return platform::writeStandardOutput(bytes);
 }
 
-int reportUnwrittenOutput(std::string_view what, int systemError) {
+void reportUnwrittenOutput(std::string_view what, int systemError) {
   std::string line = "logfold: standard output: ";
   line += what;
   line += " could not be written";
@@ -54,5 +53,4 @@ int reportUnwrittenOutput(std::string_view what, int systemError) {
   }
   line += kLineEnd;
   platform::writeStandardError(line);
-  return -1;
 }

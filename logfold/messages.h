@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-// The exit statuses of a run. Inside the run flow a failure is -1 (reportError returns it for
-// the caller to pass on); runLogfold turns the flow's result into one of these.
+// The exit statuses of a run. Inside the run flow a step that succeeds or fails says so with
+// a bool (true for success); runLogfold turns the outcome into one of these.
 inline constexpr int kStatusSuccess = 0;
 // A failure, with or without an error text; also the version line of a run without arguments.
 inline constexpr int kStatusFailed = 255;
@@ -33,16 +33,16 @@ enum ErrorCode : int {
 // The text of a code without " err"; empty for an unknown code.
 std::string_view errorText(int code);
 
-// Prints the message of code on standard output and returns -1 for the caller to pass on.
-int reportError(int code);
+// Prints the message of code on standard output.
+void reportError(int code);
 
 // Writes bytes on standard output; false when the write failed.
 bool printText(std::string_view bytes);
 
 // Writes "logfold: standard output: <what> could not be written: <reason>" and CR LF on
-// standard error (what is "the listing", say) and returns -1: a listing, summary or value that
-// did not reach its reader is a failure of the run, never a success.
-int reportUnwrittenOutput(std::string_view what, int systemError);
+// standard error (what is "the listing", say): a listing, summary or value that did not reach
+// its reader is a failure of the run, never a success.
+void reportUnwrittenOutput(std::string_view what, int systemError);
 
 // The line end of everything logfold prints and writes.
 inline constexpr std::string_view kLineEnd = "\r\n";

@@ -21,17 +21,24 @@
 
 namespace {
 
-// Fills the thresholds from the items of arguments 2 to the last.
-int thresholdsFromArguments(const std::vector<std::string>& args, ThresholdSet& thresholds) {
+// The exit status of a run whose work succeeded or failed.
+int statusOf(bool succeeded) {
+  return succeeded ? kStatusSuccess : kStatusFailed;
+}
+
+// Fills the thresholds from the items of arguments 2 to the last. False after reporting
+// "input err" when the items mix the two ways of writing them.
+bool thresholdsFromArguments(const std::vector<std::string>& args, ThresholdSet& thresholds) {
   std::span<const std::string> items(args.begin() + 2, args.end());
-  if (parseThresholdArguments(items, thresholds) == 0)
-    return 0;
+  if (parseThresholdArguments(items, thresholds))
+    return true;
   std::string given;
   for (std::size_t i = 3; i < args.size(); ++i) given += (i > 3 ? " " : "") + args[i];
   platform::reportFailure("logfold", given,
                           "the threshold items mix letters (S100K C300) with bare numbers "
                           "(100000 300); use one way");
-  return reportError(kInputError);
+  reportError(kInputError);
+  return false;
 }
 
 // Opens the log of an aging run, which rewrites or deletes it: it is guarded first, until the
@@ -47,19 +54,19 @@ Layout openLogForAging(AgingContext& run, LogReader& reader) {
 }
 
 // A dry run: what the real run would find wrong with the archive without creating or opening
-// it for writing. It must be a regular file, or a new name in an existing directory. 0, or -1
+// it for writing. It must be a regular file, or a new name in an existing directory. False
 // after reporting what the real run would report.
-int checkArchiveForDryRun(const AgingContext& run) {
+bool checkArchiveForDryRun(const AgingContext& run) {
   const std::string& archive = run.archivePath;
   if (platform::pathExists(archive) ? platform::isRegularFile(archive)
                                     : platform::isDirectory(platform::directoryOf(archive)))
-    return 0;
+    return true;
   if (platform::pathExists(archive))
     reportGuardFailure(platform::GuardError::notRegular, archive);
   else
     platform::reportSystemFailure("logfold", archive, ENOENT);
   reportError(kOutopenError);
-  return -1;
+  return false;
 }
 
 // Whether the plan appends to the archive: not with flag D, not when nothing is to be done,
@@ -75,45 +82,46 @@ void reportAging(const AgingContext& run, const AgingPlan& plan, bool done) {
   printReportLine(agingReportLine(run.logPath, run.archivePath, plan, run.thresholds.drop, done));
 }
 
-// Flag B: plan, then carry the plan out or describe it.
-int keepLogNewestFirst(LogReader& reader, AgingContext& run, Layout layout) {
+// Flag B: plan, then carry the plan out or describe it. False after a failure.
+bool keepLogNewestFirst(LogReader& reader, AgingContext& run, Layout layout) {
   AgingPlan plan;
   if (!planNewestFirst(reader, run, layout, plan)) {
     closeLog(reader);
-    return -1;
+    return false;
   }
   if (run.choices.dryRun) {
     closeLog(reader);
-    if (planTouchesArchive(run, plan, reader.size) && checkArchiveForDryRun(run) < 0)
-      return -1;
+    if (planTouchesArchive(run, plan, reader.size) && !checkArchiveForDryRun(run))
+      return false;
     reportAging(run, plan, false);
-    return 0;
+    return true;
   }
   const bool kept = keepNewestFirst(reader, run, plan, layout);
   closeLog(reader);
   if (!kept)
-    return -1;
+    return false;
   if (run.choices.verbose)
     reportAging(run, plan, true);
-  return 0;
+  return true;
 }
 
-// A dry run after the scan: plan and describe the plan.
-int describeAging(LogReader& reader, AgingContext& run, const LogSummary& summary, Layout layout) {
+// A dry run after the scan: plan and describe the plan. False after reporting
+// "logfoldout err".
+bool describeAging(LogReader& reader, AgingContext& run, const LogSummary& summary, Layout layout) {
   AgingPlan plan;
   const bool planned = planAging(reader, run, summary, layout, plan);
   closeLog(reader);
-  if (!planned)
-    return reportError(kLogfoldoutError);
-  if (planTouchesArchive(run, plan, summary.size) && checkArchiveForDryRun(run) < 0)
-    return reportError(kLogfoldoutError);
+  if (!planned || (planTouchesArchive(run, plan, summary.size) && !checkArchiveForDryRun(run))) {
+    reportError(kLogfoldoutError);
+    return false;
+  }
   reportAging(run, plan, false);
-  return 0;
+  return true;
 }
 
 // A normal aging run after the scan: nothing to do, or the move and the rewrite, which find
-// the plan that a dry run would describe.
-int ageScannedLog(LogReader& reader, AgingContext& run, const LogSummary& summary, Layout layout) {
+// the plan that a dry run would describe. False after a failure.
+bool ageScannedLog(LogReader& reader, AgingContext& run, const LogSummary& summary, Layout layout) {
   if (run.choices.dryRun)
     return describeAging(reader, run, summary, layout);
   AgingPlan plan;
@@ -123,45 +131,50 @@ int ageScannedLog(LogReader& reader, AgingContext& run, const LogSummary& summar
     plan.nothingToDo = true;
     if (run.choices.verbose)
       reportAging(run, plan, true);
-    return 0;
+    return true;
   }
   if (!ageLog(reader, run, summary, layout, plan))
-    return -1;
+    return false;
   if (run.choices.verbose)
     reportAging(run, plan, true);
-  return 0;
+  return true;
 }
 
-// Summary, aging or newest-first keeping of the log of argument 1.
-int workOnLog(const std::vector<std::string>& args, AgingContext& run) {
+// Summary, aging or newest-first keeping of the log of argument 1. False after a failure.
+bool workOnLog(const std::vector<std::string>& args, AgingContext& run) {
   run.window = setAgeWindow(platform::today(), run.thresholds.ageDays);
   LogReader reader;
   Layout layout = args.size() > 2 ? openLogForAging(run, reader) : openLog(run.logPath, reader);
   if (layout == kNoLayout)
-    return -1;
+    return false;
   if (run.thresholds.newestFirst && args.size() > 2)
     return keepLogNewestFirst(reader, run, layout);
   LogSummary summary;
-  if (scanLog(reader, layout, run.window, summary) < 0) {
+  if (!scanLog(reader, layout, run.window, summary)) {
     reportReadFailure(run.logPath, errno);
     closeLog(reader);
-    return reportError(kInfileError);
+    reportError(kInfileError);
+    return false;
   }
   if (args.size() == 2) {
     closeLog(reader);
-    return printLogSummary(summary) ? 0 : reportUnwrittenOutput("the summary", errno);
+    if (printLogSummary(summary))
+      return true;
+    reportUnwrittenOutput("the summary", errno);
+    return false;
   }
   return ageScannedLog(reader, run, summary, layout);
 }
 
-// -W, -WD, -R and -RD.
+// -W, -WD, -R and -RD: the run's exit status.
 int workOnConfiguration(const std::vector<std::string>& args, const LogPathParts& paths, int value,
                         const RunChoices& choices) {
   if (isDirectoryEntrySwitch(value) && !paths.namesDirectory) {
     platform::reportFailure("logfold", args[1],
                             "names no directory, so it has no directory entry (give the log "
                             "with its directory: FORUM/MES01.LOG)");
-    return reportError(kConfigOpenFileError);
+    reportError(kConfigOpenFileError);
+    return kStatusFailed;
   }
   if (isWritingSwitch(value) && choices.dryRun) {
     platform::reportFailure("logfold", "--dry-run",
@@ -169,14 +182,15 @@ int workOnConfiguration(const std::vector<std::string>& args, const LogPathParts
     return kStatusRefusedChoice;
   }
   std::span<const std::string> values(args.begin() + 3, args.end());
-  return configEntry(configLocation(args[0]), paths, value, values);
+  return statusOf(configEntry(configLocation(args[0]), paths, value, values));
 }
 
-// The run flow: 0, -1 after a failure, or kStatusRefusedChoice.
-int runFlow(const std::vector<std::string>& args, const RunChoices& choices) {
+}  // namespace
+
+int runLogfold(const std::vector<std::string>& args, const RunChoices& choices) {
   if (args.size() < 2) {
     printText("version 0.40");
-    return -1;
+    return kStatusFailed;
   }
   AgingContext run;
   run.logPath = args[1];
@@ -186,29 +200,23 @@ int runFlow(const std::vector<std::string>& args, const RunChoices& choices) {
     if (value == kUnknownSwitch) {
       platform::reportFailure("logfold", args[2],
                               "no such switch (the switches are -S, -L, -W and -R)");
-      return reportError(kOptionError);
+      reportError(kOptionError);
+      return kStatusFailed;
     }
     if (value == kSortSwitch)
-      return sortLog(args[1], choices);
+      return statusOf(sortLog(args[1], choices));
     // A listing that listed nothing ends with 0 as well; one that could not be written fails.
     if (isListingSwitch(value))
-      return listDirectory(args[1], value) == kListingUnwritten ? -1 : 0;
+      return statusOf(listDirectory(args[1], value) != kListingUnwritten);
     LogPathParts paths = splitLogPath(args[1]);
     if (value != kNoSwitch)
       return workOnConfiguration(args, paths, value, choices);
     run.archivePath = args[2];
-    int filled = args.size() == 3
-                     ? readConfigThresholds(configLocation(args[0]), paths, run.thresholds)
-                     : thresholdsFromArguments(args, run.thresholds);
-    if (filled < 0)
-      return -1;
+    const bool filled = args.size() == 3
+                            ? readConfigThresholds(configLocation(args[0]), paths, run.thresholds)
+                            : thresholdsFromArguments(args, run.thresholds);
+    if (!filled)
+      return kStatusFailed;
   }
-  return workOnLog(args, run);
-}
-
-}  // namespace
-
-int runLogfold(const std::vector<std::string>& args, const RunChoices& choices) {
-  const int result = runFlow(args, choices);
-  return result < 0 ? kStatusFailed : result;
+  return statusOf(workOnLog(args, run));
 }

@@ -178,23 +178,23 @@ void closeBlock(std::vector<IndexEntry>& entries, bool& blockOpen, std::int64_t 
 
 // Walks the log from its first header line to its end, adding an entry for every header line
 // of the layout. A block ends at the next header line, at a marker line or at the end of the
-// log; the lines after a marker line and before the next header belong to no block. 0, or -1
+// log; the lines after a marker line and before the next header belong to no block. False
 // after a read failure or on a number too large to order (said on standard error).
-int indexLog(LogReader& reader, const std::string& logPath, Layout layoutCode,
-             const LogEnding& ending, LogIndex& index) {
+bool indexLog(LogReader& reader, const std::string& logPath, Layout layoutCode,
+              const LogEnding& ending, LogIndex& index) {
   const MarkerList markers = rewriteMarkerList(layoutCode);
   bool blockOpen = false;
   std::uint32_t highest = 0;
   while (!atEndOfLog(reader)) {
     const std::int64_t lineStart = readOffset(reader);
     std::int32_t number = 0;
-    int stepped = 0;
+    bool stepped = false;
     if (headerAt(reader, layoutCode, number) >= 0) {
       if (number == kNumberTooLarge) {
         reportFileProblem(logPath,
                           "a message number past 2147483646 cannot be ordered; the log "
                           "is not sorted");
-        return -1;
+        return false;
       }
       closeBlock(index.entries, blockOpen, lineStart);
       const auto key = static_cast<std::uint32_t>(number);
@@ -209,9 +209,9 @@ int indexLog(LogReader& reader, const std::string& logPath, Layout layoutCode,
     } else {
       stepped = nextLine(reader);
     }
-    if (stepped < 0) {
+    if (!stepped) {
       reportReadFailure(logPath, errno);
-      return -1;
+      return false;
     }
   }
   if (blockOpen) {
@@ -221,7 +221,7 @@ int indexLog(LogReader& reader, const std::string& logPath, Layout layoutCode,
     if (!ending.lineEnded)
       index.unterminatedBlock = index.entries.back().offset;
   }
-  return 0;
+  return true;
 }
 
 // Copies the bytes [offset, offset + length) of the log into out; false on a failed read or
@@ -305,24 +305,25 @@ std::int64_t keptEntries(const LogIndex& index) {
                        [](const IndexEntry& entry) { return !isEmpty(entry); });
 }
 
-// Creates the work file beside the log's real location. 0, or -1 after reporting the reason
+// Creates the work file beside the log's real location. False after reporting the reason
 // and "bak out err".
-int beginSortedLog(platform::Replacement& work, platform::GuardedFile& log) {
+bool beginSortedLog(platform::Replacement& work, platform::GuardedFile& log) {
   if (platform::beginReplacement(work, log, kWorkFileStem) == platform::GuardError::none)
-    return 0;
+    return true;
   reportWorkFileFailure(log.path, work.systemError);
-  return reportError(kBakOutError);
+  reportError(kBakOutError);
+  return false;
 }
 
-// Writes the sorted log into the work file and lets it replace the log. 0, or -1 after
+// Writes the sorted log into the work file and lets it replace the log. False after
 // reporting; the log is then as it was and the work file is gone. The work file must come to
 // the size of the plan.
-int rewriteSorted(LogReader& reader, const LogIndex& index, const SortPlan& plan,
-                  platform::GuardedFile& log) {
+bool rewriteSorted(LogReader& reader, const LogIndex& index, const SortPlan& plan,
+                   platform::GuardedFile& log) {
   platform::Replacement work;
-  if (beginSortedLog(work, log) < 0) {
+  if (!beginSortedLog(work, log)) {
     closeLog(reader);
-    return -1;
+    return false;
   }
   OutputBuffer out(work.file);
   bool readFailed = false;
@@ -335,45 +336,50 @@ int rewriteSorted(LogReader& reader, const LogIndex& index, const SortPlan& plan
     else
       reportReadFailure(log.path, systemError);
     platform::abandonReplacement(work);
-    return reportError(readFailed ? kInfileError : kMainOutError);
+    reportError(readFailed ? kInfileError : kMainOutError);
+    return false;
   }
   if (out.written != plan.newSize) {
     reportFileProblem(log.path, "the sorted log came to " + std::to_string(out.written) +
                                     " bytes where its plan said " + std::to_string(plan.newSize) +
                                     "; nothing was changed (a fault of logfold)");
     platform::abandonReplacement(work);
-    return reportError(kMainOutError);
+    reportError(kMainOutError);
+    return false;
   }
   platform::GuardError error = platform::commitReplacement(work, log);
   if (error != platform::GuardError::none) {
     reportGuardFailure(error, log.path, work.systemError);
-    return reportError(kMainOutError);
+    reportError(kMainOutError);
+    return false;
   }
-  return 0;
+  return true;
 }
 
 }  // namespace
 
-int sortLog(const std::string& logPath, const RunChoices& choices) {
+bool sortLog(const std::string& logPath, const RunChoices& choices) {
   // The log is guarded before its first read and until it is replaced; a dry run guards it in
   // the same way, to refuse what the real run would refuse, and writes nothing.
   platform::GuardedFile log;
   if (!guardLog(log, logPath))
-    return -1;
+    return false;
   LogReader reader;
   const Layout layoutCode = openGuardedLog(log, reader);
   if (layoutCode == kNoLayout)
-    return -1;
+    return false;
   LogEnding ending;
   LogIndex index;
   if (!readLogEnding(reader, ending)) {
     reportReadFailure(logPath, errno);
     closeLog(reader);
-    return reportError(kInfileError);
+    reportError(kInfileError);
+    return false;
   }
-  if (indexLog(reader, logPath, layoutCode, ending, index) < 0) {
+  if (!indexLog(reader, logPath, layoutCode, ending, index)) {
     closeLog(reader);
-    return reportError(kInfileError);
+    reportError(kInfileError);
+    return false;
   }
   SortPlan plan;
   plan.messages = static_cast<std::int64_t>(index.entries.size());
@@ -386,10 +392,10 @@ int sortLog(const std::string& logPath, const RunChoices& choices) {
     closeLog(reader);
     if (choices.dryRun || choices.verbose)
       printReportLine(sortReportLine(logPath, plan, !choices.dryRun));
-    return 0;
+    return true;
   }
-  int sorted = rewriteSorted(reader, index, plan, log);
-  if (sorted == 0 && choices.verbose)
+  const bool sorted = rewriteSorted(reader, index, plan, log);
+  if (sorted && choices.verbose)
     printReportLine(sortReportLine(logPath, plan, true));
   return sorted;
 }

@@ -176,36 +176,40 @@ ItemStart readItemStart(std::string_view text, std::size_t& i, int position, Ite
 
 }  // namespace
 
-std::int64_t parseThresholdItem(std::string_view text, std::size_t start, int position,
-                                ItemStyle& style, ThresholdSet& thresholds) {
+ItemFound parseThresholdItem(std::string_view text, std::size_t start, int position,
+                             ItemStyle& style, ThresholdSet& thresholds, std::size_t& end) {
+  end = start;
   std::size_t i = start;
   while (charAt(text, i) == ' ') ++i;
   int kind = 0;
   switch (readItemStart(text, i, position, style, thresholds, kind)) {
     case ItemStart::NoItem:
-      return 0;
+      return ItemFound::noItem;
     case ItemStart::StyleBroken:
-      return -1;
+      return ItemFound::styleBroken;
     case ItemStart::Flag:
-      return static_cast<std::int64_t>(i);
+      end = i;
+      return ItemFound::item;
     case ItemStart::Number:
       break;
   }
   ParsedNumber number = readScaledNumber(text, i);
   while (charAt(text, i) == ' ' || charAt(text, i) == ',') ++i;
   storeItem(kind, scaledValue(number), thresholds);
-  return static_cast<std::int64_t>(i);
+  end = i;
+  return ItemFound::item;
 }
 
-int parseThresholdArguments(std::span<const std::string> items, ThresholdSet& thresholds) {
+bool parseThresholdArguments(std::span<const std::string> items, ThresholdSet& thresholds) {
   ItemStyle style = ItemStyle::Undecided;
   int position = 1;
   for (const std::string& item : items) {
-    std::int64_t result = parseThresholdItem(item, 0, position, style, thresholds);
-    if (result < 0 || style == ItemStyle::Error)
-      return -1;
-    if (result != 0)
+    std::size_t end = 0;
+    ItemFound found = parseThresholdItem(item, 0, position, style, thresholds, end);
+    if (found == ItemFound::styleBroken || style == ItemStyle::Error)
+      return false;
+    if (found == ItemFound::item)
       ++position;
   }
-  return 0;
+  return true;
 }

@@ -54,14 +54,20 @@ constexpr bool isWritingSwitch(int value) {
 // modifiers.
 int parseSwitch(std::string_view text);
 
+// What parseThresholdItem found at its offset.
+enum class ItemFound {
+  item,         // an item, stored
+  noItem,       // the text there is no item (the end of a list)
+  styleBroken,  // an item that breaks the style of the list; style is then Error
+};
+
 // Parses the item at offset start of text. position is the number of items taken so far plus
-// one. Returns the offset past the item and the spaces and commas behind it; 0 when the text
-// is no item; -1, with style set to Error, when the item breaks the style of the list.
-// What it parsed is stored in thresholds. Numbers too large for 32 bits are held at the
-// largest 32-bit value.
-std::int64_t parseThresholdItem(std::string_view text, std::size_t start, int position,
-                                ItemStyle& style, ThresholdSet& thresholds);
+// one. For an item, end receives the offset past it and the spaces and commas behind it, and
+// what it parsed is stored in thresholds; else end receives start. Numbers too large for 32
+// bits are held at the largest 32-bit value.
+ItemFound parseThresholdItem(std::string_view text, std::size_t start, int position,
+                             ItemStyle& style, ThresholdSet& thresholds, std::size_t& end);
 
 // Parses a list of arguments, one item each (what follows the item within an argument is
-// ignored; an argument that is no item is skipped). 0, or -1 when an item breaks the style.
-int parseThresholdArguments(std::span<const std::string> items, ThresholdSet& thresholds);
+// ignored; an argument that is no item is skipped). False when an item breaks the style.
+bool parseThresholdArguments(std::span<const std::string> items, ThresholdSet& thresholds);

@@ -29,10 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ItemStyle style = ItemStyle::Undecided;
   std::size_t offset = 0;
   for (int position = 1; offset < size; ++position) {
-    std::int64_t next = parseThresholdItem(line, offset, position, style, thresholds);
-    if (next <= 0)
+    if (parseThresholdItem(line, offset, position, style, thresholds, offset) != ItemFound::item)
       break;
-    offset = static_cast<std::size_t>(next);
   }
   parseSwitch(line);
   // The bytes up to the first "=" as a key, the whole input as a configuration line.

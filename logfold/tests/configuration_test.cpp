@@ -163,44 +163,42 @@ TEST(LogfoldReadConfigThresholds, BestLine) {
   struct Case {
     std::string file;
     std::string log;
-    int result;
+    bool read;
     std::int32_t size;
     bool drop;
   };
   const ThresholdSet d;
   const Case cases[] = {
-      {all4, "/h/HOST/FORUM/MES01.LOG", 0, 50000, false},
-      {all3, "/h/HOST/FORUM/MES01.LOG", 0, 100000, false},
-      {all4, "/h/HOST/FORUM/MES02.LOG", 0, 500000, false},
-      {all4, "/h/HOST/OTHER/MES02.LOG", 0, 1000000, false},
-      {all4, "MES01.LOG", 0, 100000, false},
-      {"FORUM\\MES01 = S50K\r\nMES01 = S100K\r\nALL = S1M\r\n", "/h/FORUM/MES01.LOG", 0, 50000,
+      {all4, "/h/HOST/FORUM/MES01.LOG", true, 50000, false},
+      {all3, "/h/HOST/FORUM/MES01.LOG", true, 100000, false},
+      {all4, "/h/HOST/FORUM/MES02.LOG", true, 500000, false},
+      {all4, "/h/HOST/OTHER/MES02.LOG", true, 1000000, false},
+      {all4, "MES01.LOG", true, 100000, false},
+      {"FORUM\\MES01 = S50K\r\nMES01 = S100K\r\nALL = S1M\r\n", "/h/FORUM/MES01.LOG", true, 50000,
        false},
-      {"ALL = S1\r\nALL = S2\r\n", "/h/F/X.LOG", 0, 1, false},
-      {"*ALL = S1\r\nALL = S2\r\n", "/h/F/X.LOG", 0, 2, false},
-      {" *ALL = S1\r\n", "/h/F/X.LOG", -1, d.sizeLimit, false},
-      {"ALL = D,S100\r\n", "/h/F/X.LOG", 0, d.sizeLimit, false},
-      {"ALL = S100,D\r\n", "/h/F/X.LOG", 0, 100, true},
-      {"ALL = S100 300\r\n", "/h/F/X.LOG", -1, 100, false},
-      {"ALL=S7", "/h/F/X.LOG", 0, 7, false},
-      {"ALL = S7\nX=1\rFORUM\\=S8\n", "/h/FORUM/Y.LOG", 0, 8, false},
-      {"ALL = S7\nX=1\rFORUM\\=S8\n", "/h/FORUM/X.LOG", 0, 1, false},
-      {"ALL = S" + std::string(97, '1') + "\r\n", "/h/F/X.LOG", 0, 2147483647, false},
+      {"ALL = S1\r\nALL = S2\r\n", "/h/F/X.LOG", true, 1, false},
+      {"*ALL = S1\r\nALL = S2\r\n", "/h/F/X.LOG", true, 2, false},
+      {" *ALL = S1\r\n", "/h/F/X.LOG", false, d.sizeLimit, false},
+      {"ALL = D,S100\r\n", "/h/F/X.LOG", true, d.sizeLimit, false},
+      {"ALL = S100,D\r\n", "/h/F/X.LOG", true, 100, true},
+      {"ALL = S100 300\r\n", "/h/F/X.LOG", false, 100, false},
+      {"ALL=S7", "/h/F/X.LOG", true, 7, false},
+      {"ALL = S7\nX=1\rFORUM\\=S8\n", "/h/FORUM/Y.LOG", true, 8, false},
+      {"ALL = S7\nX=1\rFORUM\\=S8\n", "/h/FORUM/X.LOG", true, 1, false},
+      {"ALL = S" + std::string(97, '1') + "\r\n", "/h/F/X.LOG", true, 2147483647, false},
       // A value longer than 99 bytes is refused rather than cut inside an item.
-      {"ALL = S" + std::string(98, '1') + "\r\n", "/h/F/X.LOG", -1, d.sizeLimit, false},
-      {"ALL = S1" + std::string(20000, ' ') + "\r\n", "/h/F/X.LOG", -1, d.sizeLimit, false},
+      {"ALL = S" + std::string(98, '1') + "\r\n", "/h/F/X.LOG", false, d.sizeLimit, false},
+      {"ALL = S1" + std::string(20000, ' ') + "\r\n", "/h/F/X.LOG", false, d.sizeLimit, false},
   };
   for (const Case& c : cases) {
     writeFile(cfg, c.file);
     ThresholdSet t;
-    EXPECT_EQ(readConfigThresholds(named(cfg), splitLogPath(c.log), t), c.result)
-        << c.file << c.log;
+    EXPECT_EQ(readConfigThresholds(named(cfg), splitLogPath(c.log), t), c.read) << c.file << c.log;
     EXPECT_EQ(t.sizeLimit, c.size) << c.file << c.log;
     EXPECT_EQ(t.drop, c.drop) << c.file << c.log;
   }
   ThresholdSet t;
-  EXPECT_EQ(readConfigThresholds(named(dir.file("MISSING.CFG")), splitLogPath("/h/F/X.LOG"), t),
-            -1);
+  EXPECT_FALSE(readConfigThresholds(named(dir.file("MISSING.CFG")), splitLogPath("/h/F/X.LOG"), t));
 }
 
 testsupport::RunResult logfold(const std::string& cfg, const std::vector<std::string>& args) {

@@ -1,6 +1,6 @@
 // Tests of the reader: the line-end search at every position and with every kind of byte,
-// walking lines of every length and line end across the window's refills, and a log that
-// shrinks under the reader.
+// walking lines of every length and line end across the window's refills, copying lines with
+// the end-of-file mark at every edge of the window, and a log that shrinks under the reader.
 #include "logfold/log_reader.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "logfold/log_copy.h"
+#include "logfold/output_buffer.h"
 #include "support/program_runner.h"
 
 namespace {
@@ -46,7 +48,7 @@ std::vector<std::int64_t> lineStarts(const std::string& path, std::size_t window
     return starts;
   while (!atEndOfLog(reader)) {
     starts.push_back(readOffset(reader));
-    EXPECT_EQ(nextLine(reader), 0);
+    EXPECT_TRUE(nextLine(reader));
   }
   return starts;
 }
@@ -92,15 +94,70 @@ TEST(LogfoldLogReader, ALogCutShortUnderAMappedWindowIsAReadFailure) {
     ASSERT_TRUE(openForReading(dir.file("L.LOG"), reader));
     ASSERT_TRUE(reader.mapped.isMapped());
     ASSERT_EQ(::truncate(dir.file("L.LOG").c_str(), static_cast<off_t>(cutTo)), 0);
-    int result = 0;
+    bool read = true;
     std::size_t lines = 0;
-    while (result == 0 && !atEndOfLog(reader)) {
-      result = nextLine(reader);
+    while (read && !atEndOfLog(reader)) {
+      read = nextLine(reader);
       ++lines;
     }
-    EXPECT_EQ(result, -1) << "cut to " << cutTo;
+    EXPECT_FALSE(read) << "cut to " << cutTo;
     EXPECT_EQ(errno, 0) << "the failure line says that the log changed: " << cutTo;
     EXPECT_LE(lines, 2 * aligned / 72 + 1) << "nothing is read past the first window: " << cutTo;
+  }
+}
+
+// What copying every line of text gives: each line's bytes and CR LF (a CR LF, a CR or an LF
+// ends a line), and an end-of-file mark that ends the text written last, after the line end.
+std::string copiedLines(std::string_view text) {
+  const bool mark = text.ends_with('\x1a');
+  if (mark)
+    text.remove_suffix(1);
+  std::string copied;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
+    copied.append(text.substr(0, end)).append("\r\n");
+    const bool crLf = text.substr(end).starts_with("\r\n");
+    text.remove_prefix(std::min(text.size(), end + (crLf ? 2 : 1)));
+  }
+  return mark ? copied + '\x1a' : copied;
+}
+
+// Copies the file line by line through a window of windowLimit bytes refilled at refillAt.
+std::string copyEveryLine(const std::string& path, const std::string& outPath,
+                          std::size_t windowLimit, std::size_t refillAt) {
+  LogReader reader;
+  reader.windowLimit = windowLimit;
+  reader.refillAt = refillAt;
+  platform::File file;
+  if (!openForReading(path, reader) || !file.open(outPath, platform::OpenMode::CreateTruncate))
+    return "cannot open";
+  OutputBuffer out(file);
+  while (!atEndOfLog(reader)) {
+    if (!copyLine(reader, out))
+      return "copy failed at " + std::to_string(readOffset(reader));
+  }
+  if (!flushOutput(out))
+    return "cannot write";
+  file.close();
+  return testsupport::readFile(outPath);
+}
+
+TEST(LogfoldLogReader, TheEndOfFileMarkStaysLastAtEveryWindowEdge) {
+  testsupport::TempDir dir;
+  const std::string log = dir.file("L.LOG");
+  const std::string copy = dir.file("COPY");
+  const std::string endings[] = {"\x1a", "\r\n\x1a", "\r\x1a", "\n\x1a", "\x1a\x1a", "x", ""};
+  for (const std::string& ending : endings) {
+    // The last line's length moves the mark across the refill point (40) of the window and
+    // past the window's end (64), with lines before it that end in every way.
+    for (std::size_t length = 0; length < 150; ++length) {
+      const std::string text = "ab\r\ncd\nef\r" + std::string(length, 'x') + ending;
+      testsupport::writeFile(log, text);
+      EXPECT_EQ(copyEveryLine(log, copy, 64, 40), copiedLines(text))
+          << length << " " << ending.size();
+      EXPECT_EQ(copyEveryLine(log, copy, 1696, 1526), copiedLines(text))
+          << length << " " << ending.size();
+    }
   }
 }
 
@@ -110,7 +167,7 @@ TEST(LogfoldLogReader, AShrunkenLogIsAReadFailure) {
   LogReader reader;
   ASSERT_TRUE(openForReading(dir.file("L.LOG"), reader));
   testsupport::writeFile(dir.file("L.LOG"), std::string(100, 'x'));
-  EXPECT_EQ(toLineEnd(reader), -1);
+  EXPECT_FALSE(toLineEnd(reader));
 }
 
 }  // namespace

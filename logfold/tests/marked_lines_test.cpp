@@ -106,7 +106,7 @@ TEST(LogfoldMarkedLines, LogWindowsKeepEveryLineStart) {
     starts.push_back(readOffset(reader));
     ASSERT_EQ(currentLine(reader).substr(0, 1),
               std::string_view(text).substr(static_cast<std::size_t>(readOffset(reader)), 1));
-    ASSERT_EQ(nextLine(reader), 0);
+    ASSERT_TRUE(nextLine(reader));
   }
   EXPECT_EQ(starts, expected);
 }

@@ -43,7 +43,8 @@ struct ItemCase {
   const char* text;
   int position;
   ItemStyle styleBefore;
-  std::int64_t result;
+  ItemFound found;
+  std::size_t end;
   ItemStyle styleAfter;
   ThresholdSet expected;
 };
@@ -74,45 +75,50 @@ TEST(LogfoldThresholdItem, SingleItems) {
   const std::int32_t dS = d.sizeLimit, dC = d.countLimit, dT = d.ageDays;
   const std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
   using S = ItemStyle;
+  using F = ItemFound;
   const ItemCase cases[] = {
-      {"S100K", 1, S::Undecided, 5, S::Prefixed, with(100000, dC, dT, 0)},
-      {"s1.5k", 1, S::Undecided, 5, S::Prefixed, with(1500, dC, dT, 0)},
-      {"S0.5M", 1, S::Undecided, 5, S::Prefixed, with(500000, dC, dT, 0)},
-      {"C2.5", 1, S::Undecided, 4, S::Prefixed, with(dS, 2, dT, 0)},
-      {"T1.2345K", 1, S::Undecided, 8, S::Prefixed, with(dS, dC, 1234, 0)},
-      {"N1.2.3", 1, S::Undecided, 6, S::Prefixed, with(dS, dC, dT, 12)},
-      {"  S7 ,, ", 1, S::Undecided, 8, S::Prefixed, with(7, dC, dT, 0)},
-      {"C1.ALL", 1, S::Undecided, 3, S::Prefixed, with(dS, 1, dT, 0)},
-      {"100", 1, S::Undecided, 3, S::Bare, with(100, dC, dT, 0)},
-      {"300", 2, S::Bare, 3, S::Bare, with(dS, 300, dT, 0)},
-      {"30", 3, S::Bare, 2, S::Bare, with(dS, dC, 30, 0)},
-      {"90", 4, S::Bare, 2, S::Bare, with(dS, dC, dT, 90)},
-      {"77", 5, S::Bare, 2, S::Bare, with(dS, dC, dT, 0)},
-      {"D", 2, S::Undecided, 1, S::Undecided, with(dS, dC, dT, 0, true)},
-      {"D,S5", 2, S::Undecided, 1, S::Undecided, with(dS, dC, dT, 0, true)},
-      {"b", 3, S::Prefixed, 1, S::Prefixed, with(dS, dC, dT, 0, false, true)},
-      {"D", 1, S::Undecided, 0, S::Undecided, d},
-      {"D1.ALL", 1, S::Undecided, 0, S::Undecided, d},
-      {"BAK.ALL", 1, S::Undecided, 0, S::Undecided, d},
-      {"MES00.ALL", 1, S::Undecided, 0, S::Undecided, d},
-      {"SX", 1, S::Undecided, 0, S::Undecided, d},
-      {"", 1, S::Undecided, 0, S::Undecided, d},
-      {",S5", 1, S::Undecided, 0, S::Undecided, d},
-      {"300", 2, S::Prefixed, -1, S::Error, d},
-      {"S100", 2, S::Bare, -1, S::Error, d},
+      {"S100K", 1, S::Undecided, F::item, 5, S::Prefixed, with(100000, dC, dT, 0)},
+      {"s1.5k", 1, S::Undecided, F::item, 5, S::Prefixed, with(1500, dC, dT, 0)},
+      {"S0.5M", 1, S::Undecided, F::item, 5, S::Prefixed, with(500000, dC, dT, 0)},
+      {"C2.5", 1, S::Undecided, F::item, 4, S::Prefixed, with(dS, 2, dT, 0)},
+      {"T1.2345K", 1, S::Undecided, F::item, 8, S::Prefixed, with(dS, dC, 1234, 0)},
+      {"N1.2.3", 1, S::Undecided, F::item, 6, S::Prefixed, with(dS, dC, dT, 12)},
+      {"  S7 ,, ", 1, S::Undecided, F::item, 8, S::Prefixed, with(7, dC, dT, 0)},
+      {"C1.ALL", 1, S::Undecided, F::item, 3, S::Prefixed, with(dS, 1, dT, 0)},
+      {"100", 1, S::Undecided, F::item, 3, S::Bare, with(100, dC, dT, 0)},
+      {"300", 2, S::Bare, F::item, 3, S::Bare, with(dS, 300, dT, 0)},
+      {"30", 3, S::Bare, F::item, 2, S::Bare, with(dS, dC, 30, 0)},
+      {"90", 4, S::Bare, F::item, 2, S::Bare, with(dS, dC, dT, 90)},
+      {"77", 5, S::Bare, F::item, 2, S::Bare, with(dS, dC, dT, 0)},
+      {"D", 2, S::Undecided, F::item, 1, S::Undecided, with(dS, dC, dT, 0, true)},
+      {"D,S5", 2, S::Undecided, F::item, 1, S::Undecided, with(dS, dC, dT, 0, true)},
+      {"b", 3, S::Prefixed, F::item, 1, S::Prefixed, with(dS, dC, dT, 0, false, true)},
+      {"D", 1, S::Undecided, F::noItem, 0, S::Undecided, d},
+      {"D1.ALL", 1, S::Undecided, F::noItem, 0, S::Undecided, d},
+      {"BAK.ALL", 1, S::Undecided, F::noItem, 0, S::Undecided, d},
+      {"MES00.ALL", 1, S::Undecided, F::noItem, 0, S::Undecided, d},
+      {"SX", 1, S::Undecided, F::noItem, 0, S::Undecided, d},
+      {"", 1, S::Undecided, F::noItem, 0, S::Undecided, d},
+      {",S5", 1, S::Undecided, F::noItem, 0, S::Undecided, d},
+      {"300", 2, S::Prefixed, F::styleBroken, 0, S::Error, d},
+      {"S100", 2, S::Bare, F::styleBroken, 0, S::Error, d},
       // Numbers past 32 bits are held at the largest 32-bit value, never wrapped.
-      {"S99999999999", 1, S::Undecided, 12, S::Prefixed, with(kMax, dC, dT, 0)},
-      {"S3000M", 1, S::Undecided, 6, S::Prefixed, with(kMax, dC, dT, 0)},
-      {"T2147483647", 1, S::Undecided, 11, S::Prefixed, with(dS, dC, kMax, 0)},
-      {"C2147483648", 1, S::Undecided, 11, S::Prefixed, with(dS, kMax, dT, 0)},
-      {"S99999999999999999999999999999K", 1, S::Undecided, 31, S::Prefixed, with(kMax, dC, dT, 0)},
-      {"S0.00000000000000000000000001M", 1, S::Undecided, 30, S::Prefixed, with(0, dC, dT, 0)},
-      {"S2147.483647M", 1, S::Undecided, 13, S::Prefixed, with(2147483647, dC, dT, 0)},
+      {"S99999999999", 1, S::Undecided, F::item, 12, S::Prefixed, with(kMax, dC, dT, 0)},
+      {"S3000M", 1, S::Undecided, F::item, 6, S::Prefixed, with(kMax, dC, dT, 0)},
+      {"T2147483647", 1, S::Undecided, F::item, 11, S::Prefixed, with(dS, dC, kMax, 0)},
+      {"C2147483648", 1, S::Undecided, F::item, 11, S::Prefixed, with(dS, kMax, dT, 0)},
+      {"S99999999999999999999999999999K", 1, S::Undecided, F::item, 31, S::Prefixed,
+       with(kMax, dC, dT, 0)},
+      {"S0.00000000000000000000000001M", 1, S::Undecided, F::item, 30, S::Prefixed,
+       with(0, dC, dT, 0)},
+      {"S2147.483647M", 1, S::Undecided, F::item, 13, S::Prefixed, with(2147483647, dC, dT, 0)},
   };
   for (const ItemCase& c : cases) {
     ThresholdSet set;
     ItemStyle style = c.styleBefore;
-    EXPECT_EQ(parseThresholdItem(c.text, 0, c.position, style, set), c.result) << c.text;
+    std::size_t end = 99;
+    EXPECT_EQ(parseThresholdItem(c.text, 0, c.position, style, set, end), c.found) << c.text;
+    EXPECT_EQ(end, c.end) << c.text;
     EXPECT_EQ(style, c.styleAfter) << c.text;
     expectSame(set, c.expected, c.text);
   }
@@ -123,28 +129,28 @@ TEST(LogfoldThresholdItem, ArgumentLists) {
   const std::int32_t dS = d.sizeLimit, dC = d.countLimit, dT = d.ageDays;
   struct Case {
     std::vector<std::string> args;  // from the archive name on
-    int result;
+    bool parsed;
     ThresholdSet expected;
   };
   const Case cases[] = {
-      {{"MES00.ALL", "S100K"}, 0, with(100000, dC, dT, 0)},
-      {{"MES00.ALL", "100", "300", "30"}, 0, with(100, 300, 30, 0)},
-      {{"MES00.ALL", "100", "D", "300"}, 0, with(100, dC, 300, 0, true)},
-      {{"MES00.ALL", "S100K", "C300"}, 0, with(100000, 300, dT, 0)},
-      {{"MES00.ALL", "S100K", "300"}, -1, with(100000, dC, dT, 0)},
-      {{"MES00.ALL", "D", "S100"}, 0, with(100, dC, dT, 0)},
-      {{"MES00.ALL", "S100", "D"}, 0, with(100, dC, dT, 0, true)},
-      {{"C1.ALL", "S5"}, 0, with(5, 1, dT, 0)},
-      {{"D1.ALL", "S5"}, 0, with(5, dC, dT, 0)},
-      {{"BAK.ALL", "S5"}, 0, with(5, dC, dT, 0)},
-      {{"/home/u/MES00.ALL", "S100K"}, 0, with(100000, dC, dT, 0)},
-      {{"A.ALL", "S1 C2"}, 0, with(1, dC, dT, 0)},
-      {{"A.ALL", "T0", "N100", "B"}, 0, with(dS, dC, 0, 100, false, true)},
+      {{"MES00.ALL", "S100K"}, true, with(100000, dC, dT, 0)},
+      {{"MES00.ALL", "100", "300", "30"}, true, with(100, 300, 30, 0)},
+      {{"MES00.ALL", "100", "D", "300"}, true, with(100, dC, 300, 0, true)},
+      {{"MES00.ALL", "S100K", "C300"}, true, with(100000, 300, dT, 0)},
+      {{"MES00.ALL", "S100K", "300"}, false, with(100000, dC, dT, 0)},
+      {{"MES00.ALL", "D", "S100"}, true, with(100, dC, dT, 0)},
+      {{"MES00.ALL", "S100", "D"}, true, with(100, dC, dT, 0, true)},
+      {{"C1.ALL", "S5"}, true, with(5, 1, dT, 0)},
+      {{"D1.ALL", "S5"}, true, with(5, dC, dT, 0)},
+      {{"BAK.ALL", "S5"}, true, with(5, dC, dT, 0)},
+      {{"/home/u/MES00.ALL", "S100K"}, true, with(100000, dC, dT, 0)},
+      {{"A.ALL", "S1 C2"}, true, with(1, dC, dT, 0)},
+      {{"A.ALL", "T0", "N100", "B"}, true, with(dS, dC, 0, 100, false, true)},
   };
   for (const Case& c : cases) {
     ThresholdSet set;
     std::string what = ::testing::PrintToString(c.args);
-    EXPECT_EQ(parseThresholdArguments(c.args, set), c.result) << what;
+    EXPECT_EQ(parseThresholdArguments(c.args, set), c.parsed) << what;
     expectSame(set, c.expected, what);
   }
 }
