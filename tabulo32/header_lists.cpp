@@ -267,6 +267,16 @@ char* putOffsetAndMark(char* at, std::uint64_t offset, std::int32_t number,
   return putByte(at, number > settings.markLimit ? '*' : ' ');
 }
 
+// The number of the message a listed one answers, as both list types put it: at least width
+// digits between two spaces, or width + 2 spaces when there is none (0).
+char* putReferenceField(char* at, std::int32_t reference, std::size_t width) {
+  if (reference == 0)
+    return putSpaces(at, width + 2);
+  at = putByte(at, ' ');
+  at = putNumber(at, reference, width);
+  return putByte(at, ' ');
+}
+
 // A three-digit header: the name at columns 20-35 and the text from 38 when column 8 is a
 // space, else the name at 18-33 and the text from 35.
 char* formatThreeDigitLine(char* at, std::uint64_t offset, Line header, std::int32_t number,
@@ -277,13 +287,7 @@ char* formatThreeDigitLine(char* at, std::uint64_t offset, Line header, std::int
   std::size_t textColumn = wide ? 38 : 35;
   at = putOffsetAndMark(at, offset, number, settings);
   at = putNumber(at, number, 5);
-  if (reply != 0) {
-    at = putByte(at, ' ');
-    at = putNumber(at, reply, 5);
-    at = putByte(at, ' ');
-  } else {
-    at = putSpaces(at, 7);
-  }
+  at = putReferenceField(at, reply, 5);
   at = putColumns<16>(at, header, nameColumn);
   at = putByte(at, ' ');
   return putTail(at, header, textColumn);
@@ -359,16 +363,12 @@ Turn plainTurnInBlock(LineReader& reader, TextOutput& output, const CallSettings
   BlockHeaderLine line = markedLineInBlock(reader, '/', 3, 5);
   if (!line.found)
     return Turn::notInBlock;
-  const std::size_t start = line.start;
-  const std::size_t end = line.end;
-  const Line headerText = line.text;
-  const bool headerHoldsLineFeed = line.holdsLineFeed;
-  PlainHeader header = plainHeader(headerText);
+  PlainHeader header = plainHeader(line.text);
   if (header.form == PlainForm::none) {
-    passLineEnd(reader, end);
+    passLineEnd(reader, line.end);
     return Turn::done;
   }
-  std::size_t dateStart = lineAfter(reader, end);
+  std::size_t dateStart = lineAfter(reader, line.end);
   if (dateStart == kNotInBlock)
     return Turn::notInBlock;
   bool dateHoldsLineFeed = false;
@@ -376,7 +376,7 @@ Turn plainTurnInBlock(LineReader& reader, TextOutput& output, const CallSettings
   if (dateEnd == kNotInBlock)
     return Turn::notInBlock;
   Line dateText = blockText(reader, dateStart, dateEnd);
-  std::uint64_t offset = reader.consumed + (start - reader.position);
+  std::uint64_t offset = reader.consumed + (line.start - reader.position);
   if (!isDateLine(dateText) || (!state.started && header.number < settings.firstNumber)) {
     passLineEnd(reader, dateEnd);
     return Turn::done;
@@ -387,8 +387,8 @@ Turn plainTurnInBlock(LineReader& reader, TextOutput& output, const CallSettings
     return Turn::stop;
   }
   ++state.listed;
-  formatPlainLine(listLine, output, offset, headerText, header, dateText, settings,
-                  {headerHoldsLineFeed, dateHoldsLineFeed});
+  formatPlainLine(listLine, output, offset, line.text, header, dateText, settings,
+                  {line.holdsLineFeed, dateHoldsLineFeed});
   passLineEnd(reader, dateEnd);
   return Turn::done;
 }
@@ -550,13 +550,7 @@ char* formatHLayoutLine(char* at, std::uint64_t offset, Line header, std::int32_
   at = putOffset(at, offset);
   at = putByte(at, ' ');
   at = putColumns<3>(at, header, 0);
-  if (reference != 0) {
-    at = putByte(at, ' ');
-    at = putNumber(at, reference, 3);
-    at = putByte(at, ' ');
-  } else {
-    at = putSpaces(at, 5);
-  }
+  at = putReferenceField(at, reference, 3);
   at = putColumns<11>(at, header, 9);
   at = putByte(at, ' ');
   at = putColumns<8>(at, header, 23);

@@ -206,15 +206,13 @@ int run(const threadix::CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::ensureStandardDescriptors();
-  platform::speakToTerminal();
-  std::vector<std::string_view> args(argv + 1, argv + argc);
   // An argument beginning with "--" is never a switch, a file or a thread number: it is
   // answered or refused here, before any file is opened or created.
-  int answered =
-      platform::answerLongOptions(args, {"threadix", threadix::kVersion, threadix::kSynopsis});
-  if (answered != platform::kNoLongOption)
-    return answered;
+  if (int status =
+          platform::startProgram(argc, argv, {"threadix", threadix::kVersion, threadix::kSynopsis});
+      status != platform::kNoLongOption)
+    return status;
+  std::vector<std::string_view> args(argv + 1, argv + argc);
   std::optional<threadix::CommandLine> line = threadix::parseCommandLine(args);
   if (!line) {
     platform::writeStandardOutput(threadix::kUsageText);

@@ -16,7 +16,6 @@
 // itself never answers long options: other hosts call it with command strings of their own.
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "platform/long_options.h"
 #include "platform/system.h"
@@ -105,13 +104,10 @@ int runCommandStrings(TabuloEntry tabulo, std::span<char*> commandStrings) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::ensureStandardDescriptors();
-  platform::speakToTerminal();
+  // The descriptors, the terminal and the long options, before the library is loaded.
+  if (int status = platform::startProgram(argc, argv, kProgram); status != platform::kNoLongOption)
+    return status;
   std::span<char*> commandStrings(argv + 1, static_cast<std::size_t>(argc - 1));
-  std::vector<std::string_view> args(commandStrings.begin(), commandStrings.end());
-  int answered = platform::answerLongOptions(args, kProgram);
-  if (answered != platform::kNoLongOption)
-    return answered;
   if (commandStrings.empty()) {
     (void)platform::writeStandardError("usage: tabulo \"COMMAND STRING\"...\n");
     return kStatusUsage;
