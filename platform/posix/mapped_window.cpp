@@ -18,7 +18,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <mutex>
-#include <utility>
 
 namespace platform {
 
@@ -118,23 +117,6 @@ bool holdsBytesTo(const File& file, std::int64_t end) {
 }
 
 }  // namespace
-
-MappedWindow::MappedWindow(MappedWindow&& other) noexcept
-    : start_(std::exchange(other.start_, nullptr)),
-      length_(std::exchange(other.length_, 0)),
-      offset_(std::exchange(other.offset_, 0)),
-      slot_(std::exchange(other.slot_, -1)) {}
-
-MappedWindow& MappedWindow::operator=(MappedWindow&& other) noexcept {
-  if (this != &other) {
-    unmap();
-    start_ = std::exchange(other.start_, nullptr);
-    length_ = std::exchange(other.length_, 0);
-    offset_ = std::exchange(other.offset_, 0);
-    slot_ = std::exchange(other.slot_, -1);
-  }
-  return *this;
-}
 
 bool MappedWindow::map(const File& file, std::int64_t offset, std::size_t length) {
   unmap();

@@ -132,11 +132,11 @@ TEST(PlatformMappedWindow, AGrownFileStaysIntactAndWindowsMayLiveSideBySide) {
   EXPECT_EQ(textOf(first.bytes()) + textOf(second.bytes()), text);
 }
 
-// Ended by the bus error: killed by SIGBUS, or (in a sanitized build, whose handler was there
-// first and is called on) reported by that handler, which exits with status 1.
+// Ended by the bus error: killed by SIGBUS, or, in a sanitized build whose handler was there
+// first and is called on, reported by that handler, which then exits with status 1 or aborts.
 bool endedByBusError(int status) {
   if (WIFSIGNALED(status))
-    return WTERMSIG(status) == SIGBUS;
+    return WTERMSIG(status) == SIGBUS || WTERMSIG(status) == SIGABRT;
   return WIFEXITED(status) && WEXITSTATUS(status) == 1;
 }
 

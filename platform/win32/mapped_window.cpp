@@ -4,25 +4,8 @@
 #include "platform/mapped_window.h"
 
 #include <cerrno>
-#include <utility>
 
 namespace platform {
-
-MappedWindow::MappedWindow(MappedWindow&& other) noexcept
-    : start_(std::exchange(other.start_, nullptr)),
-      length_(std::exchange(other.length_, 0)),
-      offset_(std::exchange(other.offset_, 0)),
-      slot_(std::exchange(other.slot_, -1)) {}
-
-MappedWindow& MappedWindow::operator=(MappedWindow&& other) noexcept {
-  if (this != &other) {
-    start_ = std::exchange(other.start_, nullptr);
-    length_ = std::exchange(other.length_, 0);
-    offset_ = std::exchange(other.offset_, 0);
-    slot_ = std::exchange(other.slot_, -1);
-  }
-  return *this;
-}
 
 bool MappedWindow::map(const File&, std::int64_t, std::size_t) {
   errno = ENOSYS;
