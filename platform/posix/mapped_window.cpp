@@ -30,6 +30,15 @@ struct LiveWindow {
   std::atomic<bool> cut{false};
 };
 
+// The pages of a window are set up when it is mapped, not one fault at a time: a reader that
+// writes a window out unread (a run of kept lines) would otherwise take the faults inside the
+// write, which measured slower than reading the bytes.
+#if defined(MAP_POPULATE)
+constexpr int kPopulate = MAP_POPULATE;
+#else
+constexpr int kPopulate = 0;
+#endif
+
 // A program has a reader or two open at a time; a window beyond these is read instead.
 constexpr int kLiveWindows = 8;
 LiveWindow liveWindows[kLiveWindows];
@@ -133,7 +142,8 @@ bool MappedWindow::map(const File& file, std::int64_t offset, std::size_t length
     errno = EBUSY;
     return false;
   }
-  void* mapped = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, file.descriptor(), offset);
+  void* mapped =
+      ::mmap(nullptr, length, PROT_READ, MAP_SHARED | kPopulate, file.descriptor(), offset);
   if (mapped == MAP_FAILED) {
     releaseLiveWindow(slot);
     return false;
