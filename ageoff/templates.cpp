@@ -15,36 +15,6 @@ namespace ageoff {
 
 namespace {
 
-constexpr unsigned char kSpaceClass = 1;
-constexpr unsigned char kDigitClass = 2;
-constexpr unsigned char kCapitalClass = 4;
-constexpr unsigned char kOtherClass = 8;
-
-constexpr std::array<unsigned char, 256> makeClassTable() {
-  std::array<unsigned char, 256> table{};
-  for (int byte = 0; byte < 256; ++byte) {
-    unsigned char byteClass = kOtherClass;
-    if (byte == ' ')
-      byteClass = kSpaceClass;
-    else if (platform::isDigit(byte))
-      byteClass = kDigitClass;
-    else if (platform::isCapital(byte))
-      byteClass = kCapitalClass;
-    table[static_cast<std::size_t>(byte)] = byteClass;
-  }
-  return table;
-}
-
-constexpr std::array<unsigned char, 256> kClassOf = makeClassTable();
-
-constexpr bool acceptsByte(char templateChar, unsigned char byte) {
-  if (templateChar >= 'A' && templateChar <= 'P') {
-    unsigned mask = static_cast<unsigned>(templateChar - 'A');
-    return (mask & kClassOf[byte]) != 0;
-  }
-  return static_cast<unsigned char>(templateChar) == byte;
-}
-
 // A fixed template compiled for speed: for every byte value, the set of columns that accept
 // it. The headers are tested on every line of every pass, so this is the hot path.
 struct CompiledTemplate {
@@ -57,7 +27,7 @@ constexpr CompiledTemplate compileTemplate(std::string_view pattern) {
   compiled.length = pattern.size();
   for (std::size_t column = 0; column < pattern.size() && column < 64; ++column) {
     for (int byte = 0; byte < 256; ++byte) {
-      if (acceptsByte(pattern[column], static_cast<unsigned char>(byte)))
+      if (templateAcceptsByte(pattern[column], static_cast<unsigned char>(byte)))
         compiled.columnsAccepting[static_cast<std::size_t>(byte)] |= std::uint64_t{1} << column;
     }
   }
@@ -83,20 +53,6 @@ constexpr CompiledTemplate kCompiledMDated = compileTemplate(kMHeaderDated);
 constexpr CompiledTemplate kCompiledMForwarded = compileTemplate(kMHeaderForwarded);
 constexpr CompiledTemplate kCompiledMShort = compileTemplate(kMHeaderShort);
 constexpr CompiledTemplate kCompiledMMonthDay = compileTemplate(kMHeaderMonthDay);
-
-}  // namespace
-
-bool matchTemplate(std::span<const unsigned char> line, std::string_view pattern) {
-  if (line.size() < pattern.size())
-    return false;
-  for (std::size_t column = 0; column < pattern.size(); ++column) {
-    if (!acceptsByte(pattern[column], line[column]))
-      return false;
-  }
-  return true;
-}
-
-namespace {
 
 #if defined(__SSE2__)
 // The H header tested 16 columns at a time: every column of it wants a digit ("C"), a capital

@@ -6,6 +6,7 @@
 // bytes beyond the template are not examined.
 #pragma once
 
+#include <array>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -30,10 +31,40 @@ inline constexpr std::string_view kPlainTerminator = " \x08\r\n";
 
 enum class MHeader { none = 0, dated = 1, undated = 2 };
 
-// The definition of a template match, one template character at a time. The recognisers below
-// match compiled forms of their templates (byte masks, SSE2 where there is SSE2); the tests and
-// the recognisers' fuzz target check them against this plain reading.
-bool matchTemplate(std::span<const unsigned char> line, std::string_view pattern);
+// The byte classes of the template characters, and whether a template character accepts a
+// byte. The recognisers below match compiled forms of their templates (byte masks, SSE2 where
+// there is SSE2); the tests and the recognisers' fuzz target check them against a plain
+// reading of the templates, one character at a time, built on templateAcceptsByte.
+inline constexpr unsigned char kSpaceClass = 1;
+inline constexpr unsigned char kDigitClass = 2;
+inline constexpr unsigned char kCapitalClass = 4;
+inline constexpr unsigned char kOtherClass = 8;
+
+inline constexpr std::array<unsigned char, 256> makeClassTable() {
+  std::array<unsigned char, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    unsigned char byteClass = kOtherClass;
+    if (byte == ' ')
+      byteClass = kSpaceClass;
+    else if (platform::isDigit(byte))
+      byteClass = kDigitClass;
+    else if (platform::isCapital(byte))
+      byteClass = kCapitalClass;
+    table[static_cast<std::size_t>(byte)] = byteClass;
+  }
+  return table;
+}
+
+inline constexpr std::array<unsigned char, 256> kClassOf = makeClassTable();
+
+inline constexpr bool templateAcceptsByte(char templateChar, unsigned char byte) {
+  if (templateChar >= 'A' && templateChar <= 'P') {
+    unsigned mask = static_cast<unsigned>(templateChar - 'A');
+    return (mask & kClassOf[byte]) != 0;
+  }
+  return static_cast<unsigned char>(templateChar) == byte;
+}
+
 inline bool isHHeader(std::span<const unsigned char> line);
 inline MHeader classifyMHeader(std::span<const unsigned char> line);
 

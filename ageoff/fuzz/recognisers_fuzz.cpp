@@ -7,6 +7,7 @@
 
 #include "ageoff/dates.h"
 #include "ageoff/templates.h"
+#include "ageoff/tests/template_reading.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "ageoff/passages.h"
 #include "ageoff/settings.h"
 #include "ageoff/templates.h"
+#include "ageoff/tests/template_reading.h"
 #include "fixtures.h"
 #include "platform/buffered_io.h"
 #include "platform/file.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ageoff/layout_survey.h"
+#include "ageoff/tests/template_reading.h"
 #include "fixtures.h"
 
 namespace {
