@@ -83,7 +83,16 @@ INSTANTIATE_TEST_SUITE_P(
                     GeneratedCase{"H with long lines and an end-of-file mark",
                                   {"--layout", "h", "--long-line-every", "3", "--long-line-bytes",
                                    "5000", "--eof-mark"},
-                                  "H"}),
+                                  "H"},
+                    // About 9 MiB: its first two 4 MiB blocks are mapped, the rest is read.
+                    GeneratedCase{"H longer than two mapped blocks",
+                                  {"--layout", "h", "--markers", "--long-line-every", "1",
+                                   "--long-line-bytes", "150000"},
+                                  "H"},
+                    GeneratedCase{"plain longer than two mapped blocks",
+                                  {"--layout", "plain", "--markers", "--passage-every", "5",
+                                   "--long-line-every", "1", "--long-line-bytes", "150000"},
+                                  ""}),
     ageoff_test::caseName<GeneratedCase>);
 
 }  // namespace
