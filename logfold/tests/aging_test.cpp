@@ -410,27 +410,33 @@ TEST(LogfoldAging, GeneratedLogsOfEachLayout) {
        {prompt, "action:SAV", "MAIL>READ NEW", "MAIL>", binary}},
       {"plain", {prompt, " \x08"}, {prompt}},
   };
-  for (const Case& c : cases) {
-    TempDir dir;
-    const std::string log =
-        testsupport::generateLog({"--layout", c.layout, "--count", "40", "--markers", "--banner",
-                                  "--seed", "5", "--index", dir.file("index")});
-    // The manifest: "number header_offset end_offset" a message; the 21st message stays.
-    std::istringstream manifest(readFile(dir.file("index")));
-    long number = 0, start = 0, end = 0;
-    for (int i = 0; i < 21; ++i) manifest >> number >> start >> end;
-    ASSERT_GT(start, 0) << c.layout;
-    ASSERT_NE(withoutLines(log, c.archiveDrops), log) << c.layout << ": no marker lines";
-    const std::size_t split = static_cast<std::size_t>(start);
-    runAgingCase({c.layout,
-                  log,
-                  "",
-                  false,
-                  {"C20", kNoAge},
-                  withoutLines(log.substr(split), c.logDrops),
-                  true,
-                  withoutLines(log.substr(0, split), c.archiveDrops)});
-  }
+  // Long body lines make a log of about 10 MiB, read through two mapped 4 MiB windows first.
+  const std::vector<std::string> sizes[] = {
+      {}, {"--long-line-every", "1", "--long-line-bytes", "250000"}};
+  for (const std::vector<std::string>& size : sizes)
+    for (const Case& c : cases) {
+      TempDir dir;
+      std::vector<std::string> options = {"--layout",  c.layout,         "--count", "40",
+                                          "--markers", "--banner",       "--seed",  "5",
+                                          "--index",   dir.file("index")};
+      options.insert(options.end(), size.begin(), size.end());
+      const std::string log = testsupport::generateLog(options);
+      // The manifest: "number header_offset end_offset" a message; the 21st message stays.
+      std::istringstream manifest(readFile(dir.file("index")));
+      long number = 0, start = 0, end = 0;
+      for (int i = 0; i < 21; ++i) manifest >> number >> start >> end;
+      ASSERT_GT(start, 0) << c.layout;
+      ASSERT_NE(withoutLines(log, c.archiveDrops), log) << c.layout << ": no marker lines";
+      const std::size_t split = static_cast<std::size_t>(start);
+      runAgingCase({c.layout,
+                    log,
+                    "",
+                    false,
+                    {"C20", kNoAge},
+                    withoutLines(log.substr(split), c.logDrops),
+                    true,
+                    withoutLines(log.substr(0, split), c.archiveDrops)});
+    }
 }
 
 // A log cut at every length: every run ends cleanly, and what the log and the archive hold
