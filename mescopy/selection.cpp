@@ -109,25 +109,6 @@ std::vector<SelectionEntry> subtreeSelection(const NextLineView& title, const Ne
 
 }  // namespace
 
-std::vector<SelectionEntry> selectFromHeaderList(const NextLine& title, char mark,
-                                                 ListEnd* listEnd) {
-  std::string storage;
-  return headerListSelection(viewsOf(title, storage), mark, listEnd);
-}
-
-std::vector<SelectionEntry> selectFromThreadList(const NextLine& title, const NextLine& data,
-                                                 char mark, ListEnd* listEnd) {
-  std::string titleStorage, dataStorage;
-  return threadListSelection(viewsOf(title, titleStorage), viewsOf(data, dataStorage), mark,
-                             listEnd);
-}
-
-std::vector<SelectionEntry> selectSubtrees(const NextLine& title, const NextLine& data, char mark,
-                                           ListEnd* listEnd) {
-  std::string titleStorage, dataStorage;
-  return subtreeSelection(viewsOf(title, titleStorage), viewsOf(data, dataStorage), mark, listEnd);
-}
-
 std::vector<SelectionEntry> buildSelection(Selection selection, const NextLine& title,
                                            const NextLine& data, char mark, ListEnd* listEnd) {
   std::string titleStorage, dataStorage;

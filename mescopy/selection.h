@@ -31,26 +31,19 @@ using NextLine = std::function<bool(std::string& line)>;
 // The same as a view, which holds until the next call (ListReader::nextView).
 using NextLineView = std::function<bool(std::string_view& line)>;
 
-// Selection N: each header-list line marked with `mark` begins an entry that ends at the
-// offset of the line after it; a marked last line has no end and is dropped. The table keeps
-// the order of the list. `listEnd`, when given, receives where the list says the file ended.
-std::vector<SelectionEntry> selectFromHeaderList(const NextLine& title, char mark,
-                                                 ListEnd* listEnd = nullptr);
-
-// Selection T: each thread-list line marked with `mark` takes its range from the data-file
-// line of the same number; the table is sorted by start offset.
-std::vector<SelectionEntry> selectFromThreadList(const NextLine& title, const NextLine& data,
-                                                 char mark, ListEnd* listEnd = nullptr);
-
-// Selection C: as T, and a marked line takes with it the lines after it of a deeper level,
-// its replies and their replies, up to the next line of its own level or above.
-std::vector<SelectionEntry> selectSubtrees(const NextLine& title, const NextLine& data, char mark,
-                                           ListEnd* listEnd = nullptr);
-
+// The table of a selection:
+// - N: each header-list line marked with `mark` begins an entry that ends at the offset of the
+//   line after it; a marked last line has no end and is dropped. The table keeps the order of
+//   the list.
+// - T: each thread-list line marked with `mark` takes its range from the data-file line of the
+//   same number; the table is sorted by start offset.
+// - C: as T, and a marked line takes with it the lines after it of a deeper level, its replies
+//   and their replies, up to the next line of its own level or above.
+// `listEnd`, when given, receives where the list says the file ended.
 std::vector<SelectionEntry> buildSelection(Selection selection, const NextLine& title,
                                            const NextLine& data, char mark,
                                            ListEnd* listEnd = nullptr);
-// The same over lines given as views: what the three selections above are built on.
+// The same over lines given as views (what the program reads with).
 std::vector<SelectionEntry> buildSelectionFromViews(Selection selection, const NextLineView& title,
                                                     const NextLineView& data, char mark,
                                                     ListEnd* listEnd = nullptr);

@@ -61,9 +61,4 @@ std::size_t LineBreakFinder::nextBeyondWindow() {
   }
 }
 
-std::size_t findLineBreak(std::span<const unsigned char> bytes) {
-  LineBreakFinder finder(bytes);
-  return finder.next(0);
-}
-
 }  // namespace platform

@@ -51,8 +51,4 @@ class LineBreakFinder {
   std::uint64_t marks_ = 0;  // bit i: byte windowStart_ + i is a CR or an LF
 };
 
-// The position of the first CR or LF in bytes, or its size when there is none (one call; for
-// many lines of one block, a LineBreakFinder).
-std::size_t findLineBreak(std::span<const unsigned char> bytes);
-
 }  // namespace platform

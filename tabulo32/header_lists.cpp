@@ -244,20 +244,24 @@ char* putTail(char* at, Line text, std::size_t column) {
   return putByte(at, '\n');
 }
 
-// A line after a header, and its offset, read so as not to disturb the header's view: a line
-// that lies whole in the block leaves the block alone; otherwise the header is copied into
-// held (unless it is there already) before anything else moves the reader. held is never the
+// A line after a header, and its offset when asked for, read so as not to disturb the header's
+// view: a line that lies whole in the block leaves the block alone; otherwise the header is copied
+// into held (unless it is there already) before anything else moves the reader. held is never the
 // spill the line is read into.
 Line readLineAfterHeader(LineReader& reader, Line& headerText, LineBuffer& held, LineBuffer& spill,
-                         std::uint64_t& lineOffset) {
+                         std::uint64_t* lineOffset = nullptr) {
   Line line;
   if (readLineInBlock(reader, line)) {
-    lineOffset = reader.consumed - line.size();
+    if (lineOffset != nullptr)
+      *lineOffset = reader.consumed - line.size();
     return line;
   }
   if (headerText.data() != held.bytes.data())
     headerText = holdHeader(headerText, held);
-  lineOffset = nextLineOffset(reader);
+  // Also passes over the header's later pieces, which are not listed.
+  std::uint64_t offset = nextLineOffset(reader);
+  if (lineOffset != nullptr)
+    *lineOffset = offset;
   return readLineView(reader, spill);
 }
 
@@ -418,8 +422,7 @@ std::uint64_t writePlainList(LineReader& reader, TextOutput& output, const CallS
     PlainHeader header = plainHeader(headerText);
     if (header.form == PlainForm::none)
       continue;
-    std::uint64_t dateOffset = 0;
-    Line dateLine = readLineAfterHeader(reader, headerText, held, spill, dateOffset);
+    Line dateLine = readLineAfterHeader(reader, headerText, held, spill);
     if (dateLine.empty())
       break;
     Line dateText = lineText(dateLine);
@@ -705,7 +708,7 @@ std::int32_t readReference(LineReader& reader, HLayoutReading& reading, HLayoutH
   std::int32_t reference = subjectReference(subjectOf(header.text));
   for (int bodyLine = 0; reference == 0 && bodyLine < 2; ++bodyLine) {
     std::uint64_t lineOffset = 0;
-    Line line = readLineAfterHeader(reader, header.text, reading.held, reading.spill, lineOffset);
+    Line line = readLineAfterHeader(reader, header.text, reading.held, reading.spill, &lineOffset);
     if (line.empty())
       break;
     Line asHeader = listedHeaderText(line);

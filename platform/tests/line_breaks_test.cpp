@@ -79,7 +79,7 @@ TEST(PlatformLineBreaks, AgreesWithAByteByByteSearch) {
         ASSERT_EQ(found, slowNext(bytes, position));
         position = found + 1;
       }
-      EXPECT_EQ(platform::findLineBreak(bytes), slowNext(bytes, 0));
+      EXPECT_EQ(platform::LineBreakFinder(bytes).next(0), slowNext(bytes, 0));
     }
   }
 }

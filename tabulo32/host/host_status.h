@@ -12,8 +12,4 @@ inline constexpr int kStatusNoLibrary = 1;
 // No command string was given.
 inline constexpr int kStatusUsage = 2;
 
-// What a call of TABULO returns when it did its work (tabulo32.h): the run goes on with the
-// next command string.
-inline constexpr int kCallDone = 0;
-
 }  // namespace tabulo_host

@@ -1,6 +1,6 @@
 // tabulo: runs TABULO once for each argument, in order, in one loaded library, so that the
 // settings of one command string carry over to the next. It stops at the first call that
-// does not return kCallDone and exits with that code (host_status.h).
+// does not return kCallDone (return_codes.h) and exits with that code (host_status.h).
 //
 // Descriptors 0, 1 and 2 are made sure of first: a file the library opens must never take the
 // number of standard error, or a message would land in it.
@@ -20,6 +20,7 @@
 #include "platform/long_options.h"
 #include "platform/system.h"
 #include "tabulo32/host/host_status.h"
+#include "tabulo32/return_codes.h"
 #include "tabulo32/tabulo32.h"
 
 #if defined(_WIN32)
@@ -33,7 +34,7 @@
 
 namespace {
 
-using tabulo_host::kCallDone;
+using tabulo32::kCallDone;
 using tabulo_host::kStatusNoLibrary;
 using tabulo_host::kStatusSuccess;
 using tabulo_host::kStatusUsage;
