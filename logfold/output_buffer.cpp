@@ -7,7 +7,7 @@
 bool flushOutput(OutputBuffer& out) {
   if (out.failed)
     return false;
-  if (out.used > 0 && !out.countOnly) {
+  if (out.used > 0) {
     if (!out.file.writeAll(std::span<const unsigned char>(out.bytes.data(), out.used)))
       out.failed = true;
   }
@@ -21,7 +21,7 @@ namespace {
 bool writeDirectly(OutputBuffer& out, std::span<const unsigned char> bytes) {
   if (!flushOutput(out))
     return false;
-  if (!out.countOnly && !out.file.writeAll(bytes)) {
+  if (!out.file.writeAll(bytes)) {
     out.failed = true;
     return false;
   }
@@ -37,6 +37,11 @@ bool isLargeOutput(const OutputBuffer& out) {
 }  // namespace
 
 bool putBytes(OutputBuffer& out, std::span<const unsigned char> bytes) {
+  // A buffer that only counts never holds a byte, so it never writes.
+  if (out.countOnly) {
+    out.written += bytes.size();
+    return true;
+  }
   if (isLargeOutput(out) && out.bytes.size() < kLargeOutputBuffer && out.used == 0)
     out.bytes.resize(kLargeOutputBuffer);
   if (isLargeOutput(out) && bytes.size() >= kDirectWriteAt && !out.failed)

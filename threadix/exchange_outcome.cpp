@@ -68,7 +68,6 @@ struct PassState {
   std::vector<std::uint32_t> roundSeen;  // per rank: the last round that found it
   std::uint32_t round = 0;
   std::int32_t nextRank = 0;  // the smallest rank not taken by a step yet
-  std::size_t steps = 0;      // steps made: the slots before this one are final
   std::size_t last = 0;       // no record lies behind this slot
 };
 
@@ -168,7 +167,6 @@ void takeSmallest(PassState& state, std::size_t count) {
       continue;  // dropped before its turn
     state.survivor[r] = state.firstCopy[r];
     --count;
-    ++state.steps;
   }
 }
 

@@ -115,11 +115,7 @@ inline std::size_t nextAtMost(const std::vector<std::uint32_t>& keys, std::size_
 
 PassResult skippingExchangePass(std::span<HeaderRecord> range) {
   std::size_t end = range.size();
-  std::size_t run = 0;
-  while (run < end && !isEmpty(range[run]) &&
-         (run == 0 || range[run - 1].number < range[run].number)) {
-    ++run;
-  }
+  std::size_t run = ascendingRun(range);
   // Each slot's number less one, so that an empty slot's key is the largest value and
   // "a record numbered at most n" reads key < n.
   std::vector<std::uint32_t> keys(end);
