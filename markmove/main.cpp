@@ -168,7 +168,7 @@ int writeMarkedList(char** argv, Inputs& inputs, OutputList& output,
     return kStatusFileFailed;
   }
   if (!written || !flushOutput(output)) {
-    int systemError = output.systemError;
+    int systemError = output.writer->systemError();
     abandonOutput(output);
     reportCannotWrite(outputName, systemError);
     return kStatusFileFailed;

@@ -1,8 +1,6 @@
 // Writing the output list.
 #include "markmove/output_list.h"
 
-#include <cerrno>
-
 #include "platform/paths.h"
 
 namespace markmove {
@@ -40,35 +38,17 @@ platform::GuardError beginOutputFile(OutputList& output) {
   return error;
 }
 
-namespace {
-
-// errno is taken right after the write that failed first: later writes fail without calling
-// the system.
-bool noteFailure(OutputList& output, bool failedBefore, bool done) {
-  if (!done && !failedBefore)
-    output.systemError = errno;
-  return done;
-}
-
-bool put(OutputList& output, std::string_view bytes) {
-  bool failedBefore = output.writer->failed();
-  return noteFailure(output, failedBefore, output.writer->put(bytes));
-}
-
-}  // namespace
-
 bool writeLine(OutputList& output, std::string_view line) {
   // A line holds one LF at most, at its end.
   if (!line.empty() && line.back() == '\n') {
-    put(output, line.substr(0, line.size() - 1));
-    return put(output, std::string_view("\r\n"));
+    output.writer->put(line.substr(0, line.size() - 1));
+    return output.writer->put(std::string_view("\r\n"));
   }
-  return put(output, line);
+  return output.writer->put(line);
 }
 
 bool flushOutput(OutputList& output) {
-  bool failedBefore = output.writer->failed();
-  return noteFailure(output, failedBefore, output.writer->flush());
+  return output.writer->flush();
 }
 
 platform::GuardError commitOutput(OutputList& output) {

@@ -23,8 +23,7 @@ struct OutputList {
   platform::GuardedFile guard;
   platform::Replacement work;
   platform::File standardOutput;
-  std::unique_ptr<platform::BufferedWriter> writer;
-  int systemError = 0;  // the system's reason for the first failed write
+  std::unique_ptr<platform::BufferedWriter> writer;  // its systemError() tells why a write failed
 };
 
 void openStandardOutput(OutputList& output);

@@ -204,11 +204,9 @@ int writeOutput(Action action, Inputs& inputs, OutputFile& output,
     dropUnusedOutput(output);
     return kStatusSuccess;
   }
-  bool failedBefore = output.writer->failed();
   if (!flushOutput(output)) {
-    // errno is taken right after the write that failed: later writes fail without calling it.
-    int systemError = failedBefore ? reader.writeError : errno;
-    return failOutput(output, {Message::CantWriteNewMesFile, outputName(output), systemError});
+    return failOutput(
+        output, {Message::CantWriteNewMesFile, outputName(output), output.writer->systemError()});
   }
   // Every input is closed before the New MES File takes its name: it may be the MES File, and
   // a file still open cannot be renamed over on every system.

@@ -52,14 +52,6 @@ bool hasBytes(MesReader& reader) {
   return reader.position < reader.fill || refill(reader);
 }
 
-// Writes to the output; the write that fails first leaves the system's reason in the reader
-// (errno is taken right after it: later writes fail without calling the system).
-void put(MesReader& reader, platform::BufferedWriter& out, std::span<const unsigned char> bytes) {
-  bool failedBefore = out.failed();
-  if (!out.put(bytes) && !failedBefore)
-    reader.writeError = errno;
-}
-
 // Writes bytes read from the file, each lone LF as CR LF. Runs of bytes without a lone LF
 // (a whole block of a CR LF file) go out in one piece.
 void emit(MesReader& reader, platform::BufferedWriter& out, std::span<const unsigned char> bytes) {
@@ -69,11 +61,11 @@ void emit(MesReader& reader, platform::BufferedWriter& out, std::span<const unsi
     std::size_t lf = findLoneLf(bytes, runStart, reader.lastWasCr);
     if (lf == bytes.size())
       break;
-    put(reader, out, bytes.subspan(runStart, lf - runStart));
-    put(reader, out, kCrLf);
+    out.put(bytes.subspan(runStart, lf - runStart));
+    out.put(kCrLf);
     runStart = lf + 1;
   }
-  put(reader, out, bytes.subspan(runStart));
+  out.put(bytes.subspan(runStart));
   if (!bytes.empty())
     reader.lastWasCr = bytes.back() == '\r';
 }

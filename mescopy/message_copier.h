@@ -32,7 +32,6 @@ struct MesReader {
   bool failed = false;       // a read or seek failed
   bool lastWasCr = false;    // the byte before `position` was a CR of this reading
   int readError = 0;         // the system's reason for the failed read or seek
-  int writeError = 0;        // the system's reason for the first failed write to the output
 };
 
 // Moves the reader to an offset from the start of the file; an offset inside the block in

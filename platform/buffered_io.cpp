@@ -2,6 +2,7 @@
 #include "platform/buffered_io.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace platform {
@@ -20,7 +21,7 @@ bool BufferedWriter::put(std::span<const unsigned char> bytes) {
       return false;
     if (bytes.size() >= capacity_) {
       if (!file_.writeAll(bytes))
-        failed_ = true;
+        noteFailedWrite();
       return !failed_;
     }
   }
@@ -36,12 +37,17 @@ bool BufferedWriter::putByte(unsigned char byte) {
   return put(std::span(&byte, 1));
 }
 
+void BufferedWriter::noteFailedWrite() {
+  failed_ = true;
+  systemError_ = errno;
+}
+
 bool BufferedWriter::flush() {
   if (failed_)
     return false;
   if (!buffer_.empty()) {
     if (!file_.writeAll(buffer_))
-      failed_ = true;
+      noteFailedWrite();
     buffer_.clear();
   }
   return !failed_;

@@ -28,6 +28,9 @@ class BufferedWriter {
   // Writes out what is buffered; false when this or any earlier write failed.
   bool flush();
   bool failed() const { return failed_; }
+  // The errno of the write that failed first (0 while none has): later writes fail without
+  // calling the system, so its reason is kept here.
+  int systemError() const { return systemError_; }
   // Bytes accepted so far (buffered or written).
   std::uint64_t written() const { return written_; }
 
@@ -37,6 +40,9 @@ class BufferedWriter {
   std::size_t capacity_;
   std::uint64_t written_ = 0;
   bool failed_ = false;
+  int systemError_ = 0;
+
+  void noteFailedWrite();
 };
 
 }  // namespace platform
