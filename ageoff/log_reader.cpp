@@ -31,8 +31,8 @@ bool endOfSource(LogReader& log, bool failed, int systemError) {
 
 // The next block mapped, when it lies whole inside the log as it is now.
 bool mapNextBlock(LogReader& log) {
-  if (log.blockEnd % platform::kMapAlignment != 0 ||
-      !log.mapped.map(log.file, log.blockEnd, kMappedBlockBytes))
+  // (map refuses an offset out of line with the mapping, as after a short read.)
+  if (!log.mapped.map(log.file, log.blockEnd, kMappedBlockBytes))
     return false;
   log.block = log.mapped.bytes();
   return true;

@@ -465,7 +465,8 @@ void Browser::markThread(std::size_t at, char mark) {
   std::vector<ListEntry>& entries = currentIndex().entries;
   char wanted = entries[at].mark == mark ? ' ' : mark;
   if (log_->view == ListKind::Thread) {
-    for (std::size_t i = at; i < subtreeEnd(entries, at); ++i)
+    // A mark changes no level, so the subtree ends where it ended before.
+    for (std::size_t i = at, end = subtreeEnd(entries, at); i < end; ++i)
       setMark(entries[i], log_->threadFile, wanted);
     return;
   }
@@ -475,7 +476,7 @@ void Browser::markThread(std::size_t at, char mark) {
     return;
   }
   std::size_t start = log_->threadAt[index];
-  for (std::size_t i = start; i < subtreeEnd(log_->thread.entries, start); ++i) {
+  for (std::size_t i = start, end = subtreeEnd(log_->thread.entries, start); i < end; ++i) {
     std::uint32_t headerIndex = log_->thread.entries[i].headerIndex;
     if (headerIndex < log_->headerAt.size() && log_->headerAt[headerIndex] != SIZE_MAX)
       setMark(entries[log_->headerAt[headerIndex]], log_->headerFile, wanted);
