@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "mesview/child_process.h"
+#include "mesview/exit_status.h"
+#include "mesview/exit_status.h"
 #include "mesview/list_display.h"
 #include "mesview/list_index.h"
 #include "mesview/log_lists.h"
@@ -24,6 +26,8 @@
 #include "mesview/suite_commands.h"
 #include "mesview/tabulo_library.h"
 #include "platform/ascii.h"
+#include "platform/failure_report.h"
+#include "platform/failure_report.h"
 #include "platform/filesystem.h"
 
 namespace mesview {
@@ -813,7 +817,7 @@ int Browser::run() {
     Screen::Key key = screen_.readKey();
     note_.clear();
     if (!areaKey(key))
-      return 0;
+      return kStatusSuccess;
   }
 }
 
@@ -855,8 +859,10 @@ const char* helpText() {
 
 int runBrowser(const std::string& directory) {
   std::string real = realDirectory(directory);
-  if (real.empty() || !platform::isDirectory(real))
-    return -1;
+  if (real.empty() || !platform::isDirectory(real)) {
+    platform::reportFailure("mesview", directory, "no such directory");
+    return kStatusFailed;
+  }
   Browser browser(real);
   return browser.run();
 }

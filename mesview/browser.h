@@ -6,7 +6,8 @@
 
 namespace mesview {
 
-// Runs the browser on directory until the user quits; the exit status.
+// Runs the browser on directory until the user quits; the exit status (exit_status.h), after
+// reporting when directory is no directory.
 int runBrowser(const std::string& directory);
 
 // The text of the help screen.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mesview/browser.h"
+#include "mesview/exit_status.h"
 #include "mesview/print_message.h"
 #include "platform/failure_report.h"
 #include "platform/long_options.h"
@@ -45,18 +46,13 @@ int main(int argc, char** argv) {
     return mesview::printMessage(operands);
   if (operands.size() > 1) {
     platform::reportFailure("mesview", operands[1], "one directory at most; see mesview --help");
-    return 2;
+    return mesview::kStatusUsage;
   }
   std::string directory = operands.empty() ? std::string(".") : operands[0];
   if (::isatty(0) == 0 || ::isatty(1) == 0) {
     platform::reportFailure("mesview", "terminal",
                             "the browser needs a terminal; for scripts use mesview --print");
-    return 1;
+    return mesview::kStatusFailed;
   }
-  int status = mesview::runBrowser(directory);
-  if (status < 0) {
-    platform::reportFailure("mesview", directory, "no such directory");
-    return 1;
-  }
-  return status;
+  return mesview::runBrowser(directory);
 }

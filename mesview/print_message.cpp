@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "mesview/cache_store.h"
+#include "mesview/exit_status.h"
 #include "mesview/list_index.h"
 #include "mesview/log_lists.h"
 #include "mesview/message_range.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr std::string_view kProgram = "mesview";
 constexpr std::string_view kInstructionStart = "\x81\x9a\x95\x5c\x8e\xa6";  // "★表示"
-constexpr int kFailure = 1;
-constexpr int kUsage = 2;
 
 std::string withExtension(const std::string& path, const std::string& extension) {
   std::size_t slash = path.rfind('/');
@@ -47,7 +46,7 @@ struct MessagePlace {
 
 int fail(const std::string& subject, const std::string& reason) {
   platform::reportFailure(kProgram, subject, reason);
-  return kFailure;
+  return kStatusFailed;
 }
 
 std::optional<ListEntry> entryOnLine(const ListIndex& index, std::uint64_t line) {
@@ -68,7 +67,7 @@ int placeOfListLine(const std::vector<std::string>& operands, const ListIndex& i
   place.log = operands.size() > 2 ? operands[2] : logForList(operands[0]);
   place.start = entry->start;
   place.end = entry->end;
-  return 0;
+  return kStatusSuccess;
 }
 
 int placeFromHeaderList(const std::vector<std::string>& operands, std::uint64_t line,
@@ -111,7 +110,7 @@ int placeFromLog(const std::vector<std::string>& operands, std::uint64_t offset,
       place.log = lists.realPath;
       place.start = entry.start;
       place.end = entry.end;
-      return 0;
+      return kStatusSuccess;
     }
   }
   return fail(operands[0], "no message begins at offset " + operands[1]);
@@ -125,7 +124,7 @@ int writeConverted(const std::string& bytes) {
   platform::File out = platform::File::borrow(1);
   if (!out.writeAll(text))
     return fail("standard output", "could not be written");
-  return 0;
+  return kStatusSuccess;
 }
 
 }  // namespace
@@ -170,7 +169,7 @@ int printMessage(const std::vector<std::string>& operands) {
     platform::reportFailure(kProgram, "--print",
                             "give a list and a line number (mesview --print LIST LINE [LOG]) "
                             "or a log and a byte offset (mesview --print LOG OFFSET)");
-    return kUsage;
+    return kStatusUsage;
   }
   if (!platform::isRegularFile(operands[0]))
     return fail(operands[0],
