@@ -141,8 +141,7 @@ void reportConfigProblem(const ConfigLocation& config, std::string_view reason,
 // The same for a refusal of the safe-rewrite facility.
 void reportConfigGuardFailure(const ConfigLocation& config, platform::GuardError error,
                               int systemError) {
-  std::string described = platform::describeGuardError(error, config.path, systemError);
-  reportConfigProblem(config, described.substr(std::min(described.size(), config.path.size() + 2)));
+  reportConfigProblem(config, platform::guardReason(error, systemError));
 }
 
 // There is no configuration file to use at all: says where it was looked for.

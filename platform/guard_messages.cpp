@@ -8,9 +8,6 @@
 
 namespace platform {
 
-namespace {
-
-// Why a guarded change was refused or failed, without the path.
 std::string guardReason(GuardError error, int systemError) {
   std::string cause = systemError != 0 ? std::string(": ") + std::strerror(systemError) : "";
   switch (error) {
@@ -39,8 +36,6 @@ std::string guardReason(GuardError error, int systemError) {
   }
   return "";
 }
-
-}  // namespace
 
 std::string describeGuardError(GuardError error, const std::string& path, int systemError) {
   if (error == GuardError::none)

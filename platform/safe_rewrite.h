@@ -42,6 +42,9 @@ enum class GuardError {
   commitFailed,  // the new version could not take the old name
 };
 
+// Why a guarded change was refused or failed, in plain words and without the path ("" for
+// none).
+std::string guardReason(GuardError error, int systemError = 0);
 // "<path>: <reason>" for the person at the terminal, without a line end.
 std::string describeGuardError(GuardError error, const std::string& path, int systemError = 0);
 // Writes "<program>: <path>: <reason>" and a line end on standard error.
