@@ -157,6 +157,16 @@ bool headerIsMoved(const LogReader& reader, const ThresholdSet& t, std::int32_t 
          offset < reader.size - t.sizeLimit;
 }
 
+// The first bytes of the lines a walk tests one by one: every header opens with a space or a
+// digit, and every marker line with the first byte of one of its texts. Any other line is no
+// header and no marker line, and is taken as it is.
+ordinarylines::FirstByteSet testedFirstBytes(const MarkerList& markers) {
+  ordinarylines::FirstByteSet tested = markers.firstBytes;
+  ordinarylines::addByte(tested, ' ');
+  for (unsigned char digit = '0'; digit <= '9'; ++digit) ordinarylines::addByte(tested, digit);
+  return tested;
+}
+
 // Walks the lines from the read position through a run into out (or past them when out is
 // nullptr), marker lines left out. Each header is first offered to takeHeader, which ends the
 // walk there by returning false. Stops at the end of the log or at such a header. False on a
@@ -165,17 +175,22 @@ template <typename TakeHeader>
 bool walkLines(LogReader& reader, OutputBuffer* out, const MarkerList& markers, Layout layoutCode,
                TakeHeader takeHeader) {
   LineRun run = startRun(reader, out);
+  const ordinarylines::FirstByteSet tested = testedFirstBytes(markers);
   std::int32_t number = 0;
   while (!atEndOfLog(reader)) {
     bool stepped = false;
+    if (!takeOrdinaryLines(reader, run, tested, stepped))
+      return false;
+    if (stepped)
+      continue;
     if (headerAt(reader, layoutCode, number) == layoutCode) {
       if (!takeHeader(number))
         break;
-      stepped = takeLine(reader, run);
+      stepped = takeTestedLine(reader, run, tested);
     } else if (std::size_t marker = markerAt(reader, markers); marker > 0) {
       stepped = leaveOut(reader, run, marker);
     } else {
-      stepped = takeLine(reader, run);
+      stepped = takeTestedLine(reader, run, tested);
     }
     if (!stepped)
       return false;

@@ -131,6 +131,34 @@ bool takeLine(LogReader& reader, LineRun& run) {
   return passed;
 }
 
+namespace {
+
+// Passes the run of ordinary lines at the read position (its first line tested or not, see
+// ordinaryRunEnd); took receives whether a line was passed. False on a read failure.
+bool passOrdinaryRun(LogReader& reader, LineRun& run, const ordinarylines::FirstByteSet& tested,
+                     bool testFirst, bool& took) {
+  const std::size_t limit = std::min(dataEnd(reader), reader.refillAt);
+  const std::size_t next =
+      ordinarylines::ordinaryRunEnd(reader.window.data(), reader.pos, limit, tested, testFirst);
+  took = next != reader.pos;
+  reader.pos = next;
+  return !took || refillRunWhenDue(reader, run);
+}
+
+}  // namespace
+
+bool takeOrdinaryLines(LogReader& reader, LineRun& run, const ordinarylines::FirstByteSet& tested,
+                       bool& took) {
+  return passOrdinaryRun(reader, run, tested, true, took);
+}
+
+bool takeTestedLine(LogReader& reader, LineRun& run, const ordinarylines::FirstByteSet& tested) {
+  bool took = false;
+  if (!passOrdinaryRun(reader, run, tested, false, took))
+    return false;
+  return took || takeLine(reader, run);
+}
+
 bool leaveOut(LogReader& reader, LineRun& run, std::size_t count) {
   if (!flushRun(run, reader))
     return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "logfold/log_reader.h"
+#include "logfold/ordinary_lines.h"
 #include "logfold/output_buffer.h"
 
 // Copies the line at the read position (its bytes, then CR LF) and steps past its line end;
@@ -31,6 +32,15 @@ bool flushRun(LineRun& run, const LogReader& reader);
 // Copies (or skips) the line at the read position through the run, stepping past its line
 // end as copyLine does; false on a read or write failure.
 bool takeLine(LogReader& reader, LineRun& run);
+// Takes into the run, in one step, the ordinary lines from the read position on: those that
+// open with no byte of tested and end with CR LF before the refill point, which takeLine
+// would take one by one, unchanged; refills when due, as takeLine does. took receives whether a
+// line was taken. False on a read failure.
+bool takeOrdinaryLines(LogReader& reader, LineRun& run, const ordinarylines::FirstByteSet& tested,
+                       bool& took);
+// takeLine for a line that has been tested, together with the ordinary lines that follow it
+// (the same bytes as taking each of them with takeLine); false on a read or write failure.
+bool takeTestedLine(LogReader& reader, LineRun& run, const ordinarylines::FirstByteSet& tested);
 // Leaves out the count bytes at the read position (a marker line, say); false on a read or
 // write failure.
 bool leaveOut(LogReader& reader, LineRun& run, std::size_t count);

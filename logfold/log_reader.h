@@ -158,6 +158,10 @@ inline int headerAt(const LogReader& reader, Layout layoutCode, std::int32_t& nu
   std::string_view line = currentLine(reader);
   if (!mayBeHeader(line, layoutCode))
     return -1;
+  // A line of a layout with a mark column that gets here holds the mark: its columns are read
+  // straight, with the same result.
+  if (layoutCode == kHLayout || layoutCode == kCompactLayout)
+    return isMarkedHeader(line, layoutCode, number);
   return isHeader(line, layoutCode, number);
 }
 inline std::size_t markerAt(const LogReader& reader, const MarkerList& markers) {

@@ -42,7 +42,8 @@ bool putBytes(OutputBuffer& out, std::span<const unsigned char> bytes) {
     out.written += bytes.size();
     return true;
   }
-  if (isLargeOutput(out) && out.bytes.size() < kLargeOutputBuffer && out.used == 0)
+  // (The bytes already waiting stay where they are: a resize keeps them.)
+  if (isLargeOutput(out) && out.bytes.size() < kLargeOutputBuffer)
     out.bytes.resize(kLargeOutputBuffer);
   if (isLargeOutput(out) && bytes.size() >= kDirectWriteAt && !out.failed)
     return writeDirectly(out, bytes);
