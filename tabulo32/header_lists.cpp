@@ -200,12 +200,12 @@ Line blockText(const LineReader& reader, std::size_t start, std::size_t end) {
 }
 
 // How a turn of a list loop taken on the current block alone ended: done, the list ends
-// there, or the turn needs more than the block (nothing was moved; the general turn takes
-// it).
+// there, or the turn needs more than the block (the general turn takes it from where the reader
+// stands; past the lines that are no headers, nothing was moved).
 enum class Turn { done, stop, notInBlock };
 
-// The next line of the block with the mark at column first or last, whole in the block:
-// where it starts and ends, its listed text, and whether that holds an LF.
+// A line of the block that may be a header, whole in the block: where it starts and ends, its
+// listed text, and whether that holds an LF.
 struct BlockHeaderLine {
   bool found = false;
   std::size_t start = 0;
@@ -214,6 +214,43 @@ struct BlockHeaderLine {
   bool holdsLineFeed = false;
 };
 
+// The next line of the block that may be a header by the bytes at its fixed columns
+// (mayBeHeader, which the full test of a header begins with), the reader moved to it past the
+// lines before it, which are no headers. Each line costs one look-up of its end and a byte or
+// two: the lines of a message are passed over by the same walk that finds the next header, so
+// no byte of the block is searched twice. Not found when a line does not lie whole in the
+// block (the reader then stands at its start) or the block's lines end (the reader stands past
+// the last line end): the general turn goes on from there.
+template <bool (*mayBeHeader)(Line)>
+BlockHeaderLine candidateLineInBlock(LineReader& reader) {
+  BlockHeaderLine line;
+  if (!atLineInBlock(reader))
+    return line;
+  std::size_t start = reader.position;
+  for (;;) {
+    std::size_t end = lineEndInBlock(reader, start);
+    if (end == kNotInBlock) {
+      passToLine(reader, start);
+      return line;
+    }
+    Line text = listedPart(blockText(reader, start, end));
+    if (mayBeHeader(text)) {
+      passToLine(reader, start);
+      return {true, start, end, text, lineHoldsLineFeed(reader, start, end)};
+    }
+    std::size_t next = lineAfter(reader, end);
+    if (next == kNotInBlock) {
+      passLineEnd(reader, end);
+      return line;
+    }
+    start = next;
+  }
+}
+
+// The next line of the block with the mark at column first or last, whole in the block, found
+// with one memchr for the mark; the reader does not move. The plain layout's messages are
+// mostly body lines that no list looks at, and this passes over them without a look at
+// their ends.
 BlockHeaderLine markedLineInBlock(LineReader& reader, unsigned char mark, std::size_t first,
                                   std::size_t last) {
   BlockHeaderLine line;
@@ -633,20 +670,21 @@ void passSearchedLines(LineReader& reader, const BlockReference& search) {
 }
 
 // One turn of the loop of writeHLayoutList taken on the current block alone, the same tests
-// in the same order, on the lines where they lie in the block; the reader moves only once the
-// turn is sure to end in the block. A header met while looking for a reference is not read
-// past: the reader stops at its start, and the next turn finds it there (a line with "[" at
-// column 5 at the reader's position is where the search for a header stops) and lists it.
+// in the same order, on the lines where they lie in the block; past the header's own line the
+// reader moves only once the turn is sure to end in the block (else the general turn takes
+// the header from its start). A header met while looking for a reference is not read past:
+// the reader stops at its start, and the next turn finds it there (a line with "[" at column
+// 5 at the reader's position is where the search for a header stops) and lists it.
 Turn hLayoutTurnInBlock(LineReader& reader, TextOutput& output, const CallSettings& settings,
                         ListLine& listLine, std::uint64_t& stopOffset) {
-  BlockHeaderLine line = markedLineInBlock(reader, '[', 5, 5);
+  BlockHeaderLine line = candidateLineInBlock<mayBeHLayoutHeader>(reader);
   if (!line.found)
     return Turn::notInBlock;
   if (!isHLayoutHeader(line.text)) {
     passLineEnd(reader, line.end);
     return Turn::done;
   }
-  std::uint64_t offset = reader.consumed + (line.start - reader.position);
+  std::uint64_t offset = reader.consumed;
   Range range = rangeOf(line.text, settings);
   if (range == Range::end) {
     stopOffset = offset;

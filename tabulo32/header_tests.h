@@ -66,8 +66,16 @@ inline PlainHeader plainHeader(Line line) {
 }
 
 // H layout: "NNN  [YY/MM/DD HH:MM]  ABC01234      text".
+//
+// Most lines of a log are no header, and one byte tells them: a header runs past column 20
+// and has "[" at column 5. A line that fails this is no header; the full test below begins
+// with it, so the answer is the same either way.
+inline bool mayBeHLayoutHeader(Line line) {
+  return line.size() > 20 && line[5] == '[';
+}
+
 inline bool isHLayoutHeader(Line line) {
-  return columnByte(line, 3) == ' ' && columnByte(line, 4) == ' ' && columnByte(line, 5) == '[' &&
+  return mayBeHLayoutHeader(line) && columnByte(line, 3) == ' ' && columnByte(line, 4) == ' ' &&
          columnByte(line, 20) == ']' && fieldNumber(line, 0, 3) != 0 &&
          fieldNumber(line, 6, 8) != 0 && fieldNumber(line, 9, 11) != 0 &&
          fieldNumber(line, 12, 14) != 0;

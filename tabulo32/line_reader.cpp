@@ -1,7 +1,7 @@
 // Block reading and line splitting for the jobs of TABULO.
 //
 // The common case costs no copy and no search call of its own: the line ends of a block are
-// marked 64 bytes at a time by one LineBreakFinder, and a line that lies whole in the current
+// marked in one pass when it is read (block_marks.h), and a line that lies whole in the current
 // block is returned as a view into the block, its CR overwritten with LF. Only a line that
 // crosses a block boundary is gathered into the caller's buffer. The LF after a CR is taken
 // when the next line is asked for, so that a view stays valid until then.
@@ -28,8 +28,7 @@ bool refill(LineReader& reader) {
   std::int64_t got = reader.file->read(reader.buffer);
   reader.position = 0;
   reader.fill = got > 0 ? static_cast<std::size_t>(got) : 0;
-  reader.breaks.reset(std::span<const unsigned char>(reader.buffer.data(), reader.fill));
-  reader.knownBreak = kNoBreakKnown;
+  markBlock(reader.marks, std::span<const unsigned char>(reader.buffer.data(), reader.fill));
   if (got <= 0) {
     reader.failed = got < 0;
     if (got < 0)
@@ -228,8 +227,6 @@ bool startReader(LineReader& reader, platform::File* file, std::uint64_t start) 
   reader.failed = false;
   reader.systemError = 0;
   reader.midLine = false;
-  reader.breaks.reset({});
-  reader.knownBreak = kNoBreakKnown;
   // A LF at the very start of the input is the tail of a line end cut off before it.
   reader.lineFeedMayFollow = start == 0;
   if (file != nullptr &&

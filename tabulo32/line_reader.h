@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "platform/line_breaks.h"
+#include "tabulo32/block_marks.h"
 
 namespace tabulo32 {
 
@@ -31,20 +31,14 @@ inline constexpr std::size_t kBlockSize = 1 << 17;
 // Bytes of a line one piece holds, its LF included.
 inline constexpr std::size_t kLineCapacity = 1299;
 
-// No break position is known for the block (see LineReader::knownBreak).
-inline constexpr std::size_t kNoBreakKnown = static_cast<std::size_t>(-1);
-
 struct LineReader {
   platform::File* file = nullptr;  // no input: every read is at the end
   std::vector<unsigned char> buffer = std::vector<unsigned char>(kBlockSize);
-  // The CR and LF bytes of the block as read: a line end is looked for with one finder over
-  // the whole block instead of one search a line.
-  platform::LineBreakFinder breaks;
-  // The first CR or LF at or after knownBreakFrom, or kNoBreakKnown: every search that
-  // starts between the two has its answer without a scan. This keeps a line without breaks,
-  // asked for in many pieces, from being scanned again for each piece.
-  std::size_t knownBreakFrom = 0;
-  std::size_t knownBreak = kNoBreakKnown;
+  // The CR and LF bytes of the block as read, marked when it is read: a line end is looked
+  // up there instead of searched for, and the bytes after a line end are never searched
+  // twice. A CR the reader has since turned into LF stays marked; it lies before the
+  // position, where no search looks.
+  BlockMarks marks = blockMarksFor(kBlockSize);
   std::size_t fill = 0;
   std::size_t position = 0;
   std::uint64_t consumed = 0;  // bytes consumed so far; 64 bits, so it never wraps
@@ -121,26 +115,14 @@ inline bool settleInBlock(LineReader& reader) {
   return true;
 }
 
-// The first CR or LF of the block at or after from (fill when there is none).
-inline std::size_t nextBreak(LineReader& reader, std::size_t from) {
-  if (reader.knownBreak == kNoBreakKnown || from < reader.knownBreakFrom ||
-      from > reader.knownBreak) {
-    reader.knownBreakFrom = from;
-    reader.knownBreak = reader.breaks.next(from);
-  }
-  return reader.knownBreak;
-}
-
 // The first CR of the block in [from, limit), or limit when there is none there. A LF on
 // the way belongs to the line's text and is passed over; lineFeedSeen, when given, tells
 // whether there was one.
-inline std::size_t findCarriageReturn(LineReader& reader, std::size_t from, std::size_t limit,
+inline std::size_t findCarriageReturn(const LineReader& reader, std::size_t from, std::size_t limit,
                                       bool* lineFeedSeen = nullptr) {
   for (;;) {
-    std::size_t at = nextBreak(reader, from);
-    if (at >= limit)
-      return limit;
-    if (reader.buffer[at] == '\r')
+    std::size_t at = firstMarked(reader.marks, from, limit);
+    if (at == limit || reader.buffer[at] == '\r')
       return at;
     if (lineFeedSeen != nullptr)
       *lineFeedSeen = true;
@@ -168,6 +150,12 @@ inline std::size_t lineEndInBlock(LineReader& reader, std::size_t start, bool& h
 inline std::size_t lineEndInBlock(LineReader& reader, std::size_t start) {
   bool holdsLineFeed = false;
   return lineEndInBlock(reader, start, holdsLineFeed);
+}
+
+// Whether the text of the block's line [start, end), end its CR, holds a LF: any line break
+// before its CR is one.
+inline bool lineHoldsLineFeed(const LineReader& reader, std::size_t start, std::size_t end) {
+  return anyMarked(reader.marks, start, end);
 }
 
 // The start of the line after the CR at cr (past the LF that may follow it), or kNotInBlock

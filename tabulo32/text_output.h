@@ -19,7 +19,9 @@
 
 namespace tabulo32 {
 
-inline constexpr std::size_t kOutputChunk = 65536;
+// 256 KiB: a list of a large log goes out in a quarter of the writes 64 KiB took, which
+// measured faster; the chunk's size changes no byte that is written.
+inline constexpr std::size_t kOutputChunk = 1 << 18;
 
 struct TextOutput {
   explicit TextOutput(platform::File& file) : file(file), chunk(kOutputChunk) {}

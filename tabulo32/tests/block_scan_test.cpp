@@ -12,6 +12,7 @@
 
 #include "log_fixture.h"
 #include "tabulo32/header_lists.h"
+#include "tabulo32/header_tests.h"
 #include "tabulo32/line_reader.h"
 #include "tabulo32/text_output.h"
 
@@ -348,6 +349,74 @@ TEST(Tabulo32BlockScan, OffsetsOfEveryWidthAreWrittenWhole) {
     EXPECT_EQ(listFrom(c.base, true), c.digits + " 001     01/02 12:34 ABC01234 S\r\n") << c.base;
     EXPECT_EQ(listFrom(c.base, false), c.digits + " 00001       N                T\r\n") << c.base;
   }
+}
+
+tabulo32::Line bytesOf(const std::string& text) {
+  return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
+
+TEST(Tabulo32BlockScan, TheByteAtColumnFiveRejectsOnlyLinesThatAreNoHeaders) {
+  // The walk over the block passes a line by its byte at column 5 before the full test; every
+  // line the full test takes must pass that byte, and the full test's answers stay as they were.
+  const struct {
+    std::string line;
+    bool header;
+  } cases[] = {
+      {hHeader("001", "text"), true},
+      {"001  [95/01/02 12:34]", true},  // 21 bytes: the shortest header, with no text
+      {"001  [95/01/02 12:34", false},  // 20 bytes: no column 20
+      {"001  (95/01/02 12:34]  ABC01234      text", false},
+      {"001   [95/01/02 12:34]  ABC01234      text", false},  // "[" at column 6
+      {"01  [95/01/02 12:34]  ABC01234      text", false},    // "[" at column 4
+      {"000  [95/01/02 12:34]  ABC01234      text", false},   // number 0
+      {"001  [95/00/02 12:34]  ABC01234      text", false},   // month 0
+      {"001  [95/01/02 12:34)  ABC01234      text", false},
+      {"001 x[95/01/02 12:34]  ABC01234      text", false},
+      {"     [    [    [    [    [    [", false},
+      {"", false},
+      {"[[[[[[[[[[[[[[[[[[[[[[[[", false},
+  };
+  for (const auto& c : cases) {
+    tabulo32::Line line = bytesOf(c.line);
+    EXPECT_EQ(tabulo32::isHLayoutHeader(line), c.header) << c.line;
+    if (tabulo32::isHLayoutHeader(line)) {
+      EXPECT_TRUE(tabulo32::mayBeHLayoutHeader(line)) << c.line;
+    }
+    if (!tabulo32::mayBeHLayoutHeader(line)) {
+      EXPECT_FALSE(tabulo32::isHLayoutHeader(line)) << c.line;
+    }
+  }
+}
+
+TEST(Tabulo32BlockScan, TheWalkOverTheBlockListsWhatTheLinesSayWhereverTheBlockEnds) {
+  // Three messages: the first with its reference in its second body line, the second with a
+  // LF in its subject and no body (the third header follows at once and is listed in its own
+  // turn), the third with its reference in the subject. Every line of them, and each line end,
+  // crosses the end of the first block in one of the runs.
+  int runs = 0;
+  for (std::size_t start = kBlock - 160; start <= kBlock + 4; ++start) {
+    for (const std::string lineEnd : {"\r\n", "\r"}) {
+      LogBuilder log;
+      log.bytes = paddingTo(start, lineEnd);
+      auto first = log.add(hHeader("001", "S"), lineEnd);
+      log.add("a", lineEnd);
+      log.add("#5 body", lineEnd);
+      auto second = log.add(hHeader("002", "one\ntwo"), lineEnd);
+      auto third = log.add(hHeader("003", "Re:1 x"), lineEnd);
+      log.add("c", lineEnd);
+      log.add(std::string(kBlock, 'z'), lineEnd);
+      ASSERT_EQ(first, start);
+      auto run = listLog(log.bytes, "-th");
+      ASSERT_EQ(run.status, 0);
+      EXPECT_EQ(run.list, kFirstLine + offset8(first) + " 001 005 01/02 12:34 ABC01234 S\r\n" +
+                              offset8(second) + " 002     01/02 12:34 ABC01234 one\r\ntwo\r\n" +
+                              offset8(third) + " 003 001 01/02 12:34 ABC01234 Re:1 x\r\n" +
+                              closingLine(log.bytes.size()))
+          << "first header at " << first << ", line end of " << lineEnd.size() << " bytes";
+      ++runs;
+    }
+  }
+  EXPECT_EQ(runs, 330);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "log_fixture.h"
+#include "tabulo32/text_output.h"
 
 namespace {
 
@@ -29,11 +30,11 @@ const std::string kCannotOpen =
     "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x8a\x4a\x82\xaf\x82\xdc\x82\xb9\x82\xf1\x81\x42";
 const std::string kOldOutput = "a list the user marked\r\n";
 
-// Logs of 2000 messages: every job's output is larger than one output chunk (64 KiB) and so
+// Logs of 8000 messages: every job's output is larger than one output chunk (256 KiB) and so
 // takes several writes.
 std::string plainLog() {
   LogBuilder log;
-  for (int i = 1; i <= 2000; ++i) {
+  for (int i = 1; i <= 8000; ++i) {
     log.add(threeDigitHeader(std::to_string(100 + i % 900), "Name", "Subject line"));
     log.add(dateLine());
     log.add("a body line of the message");
@@ -43,7 +44,7 @@ std::string plainLog() {
 
 std::string hLayoutLog() {
   LogBuilder log;
-  for (int i = 1; i <= 2000; ++i) {
+  for (int i = 1; i <= 8000; ++i) {
     log.add(hHeader(std::to_string(100 + i % 900), "Subject line"));
     log.add("a body line");
     log.add("another body line");
@@ -104,7 +105,7 @@ const FaultPoint kFaultPoints[] = {
 void expectEveryFaultLeavesTheOutput(const Job& job, bool outputExists) {
   std::string log = job.hLayout ? hLayoutLog() : plainLog();
   std::string expected = outputWithoutFault(job, log);
-  ASSERT_GT(expected.size(), 65536u) << job.options;
+  ASSERT_GT(expected.size(), tabulo32::kOutputChunk) << job.options;
   TempDir dir;
   writeFile(dir.file("LOG"), log);
   const std::string output = dir.file("OUT");
