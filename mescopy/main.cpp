@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "mescopy/command_line.h"
+#include "mescopy/header_list_scan.h"
 #include "mescopy/list_fit.h"
 #include "mescopy/list_reader.h"
 #include "mescopy/message_copier.h"
@@ -140,10 +142,18 @@ int failOutput(OutputFile& output, const Failure& failure,
 }
 
 // Reads the list (and data file) into the selection table, and where the list says the MES
-// File ended.
+// File ended. A header list is read by its own scan, which reads only what the table needs.
 bool readSelection(const SwitchLetters& letters, platform::File& titleFile,
                    platform::File& dataFile, std::vector<SelectionEntry>& table, ListEnd& listEnd,
                    char** argv, Failure& failure) {
+  if (letters.selection == Selection::HeaderList) {
+    HeaderListScan scan = scanHeaderList(titleFile, letters.markCharacter);
+    table = std::move(scan.table);
+    listEnd = scan.listEnd;
+    if (scan.failed)
+      failure = {Message::CantReadTitleFile, argv[2], scan.systemError};
+    return !scan.failed;
+  }
   ListReader title(titleFile);
   ListReader data(dataFile);
   NextLineView nextTitle = [&title](std::string_view& line) { return title.nextView(line); };

@@ -18,8 +18,13 @@
 
 namespace mescopy {
 
+// The buffer's size: small enough that a block read is still in the CPU's cache when the
+// copier looks at it and writes it (measured faster than 1 MiB blocks, and as fast as mapping
+// the file in windows of 4 MiB, with less CPU time and memory).
+inline constexpr std::size_t kMesBlockBytes = 256 << 10;
+
 struct MesReader {
-  explicit MesReader(platform::File& input, std::size_t capacity = 1 << 20);
+  explicit MesReader(platform::File& input, std::size_t capacity = kMesBlockBytes);
 
   platform::File& file;
   std::vector<unsigned char> buffer;

@@ -10,9 +10,11 @@ namespace {
 using platform::GuardError;
 
 constexpr std::size_t kWriteBuffer = 256 << 10;
+// A file written anew takes nearly the whole MES File: fewer, larger writes measured faster.
+constexpr std::size_t kReplacementWriteBuffer = 1 << 20;
 
-void attachWriter(OutputFile& output, platform::File& file) {
-  output.writer = std::make_unique<platform::BufferedWriter>(file, kWriteBuffer);
+void attachWriter(OutputFile& output, platform::File& file, std::size_t capacity = kWriteBuffer) {
+  output.writer = std::make_unique<platform::BufferedWriter>(file, capacity);
 }
 
 // The file name without its directory (after its last "/"; on Windows "\", ":" or "/", never
@@ -64,7 +66,7 @@ GuardError beginOutput(OutputFile& output) {
         platform::beginReplacement(output.work, output.guard, fileNameOf(output.guard.realPath));
     output.systemError = output.work.systemError;
     if (error == GuardError::none)
-      attachWriter(output, output.work.file);
+      attachWriter(output, output.work.file, kReplacementWriteBuffer);
   }
   return error;
 }

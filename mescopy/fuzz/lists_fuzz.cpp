@@ -1,7 +1,8 @@
 // Fuzzes the readers of header lists, thread lists and data files: the input is split at its
 // first zero byte into a Title File and a Data File. Both are read through the list reader
 // from real files, which must give the lines that text mode gives, and every selection is
-// built from them with both marks. Each table is then checked against the Data File's text as
+// built from them with both marks (a header list's also by its own scan of the file, which
+// must give the same). Each table is then checked against the Data File's text as
 // a MES File: the check reads only bytes inside it, and a table it passes uses no offset
 // beyond it or inside a line.
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mescopy/header_list_scan.h"
 #include "mescopy/list_fit.h"
 #include "mescopy/list_reader.h"
 #include "mescopy/selection.h"
@@ -82,6 +84,25 @@ void checkFit(const std::vector<mescopy::SelectionEntry>& table, const mescopy::
   }
 }
 
+// The header list's own scan over the file must give the table and list end of the
+// selection over its text-mode lines.
+void checkHeaderListScan(std::string_view titleText, const std::string& path, char mark,
+                         std::size_t capacity, const std::vector<mescopy::SelectionEntry>& table,
+                         const mescopy::ListEnd& listEnd) {
+  {
+    platform::File out;
+    out.open(path, platform::OpenMode::CreateTruncate);
+    out.writeAll(titleText);
+  }
+  platform::File in;
+  in.open(path, platform::OpenMode::Read);
+  mescopy::HeaderListScan scan = mescopy::scanHeaderList(in, mark, capacity);
+  platform::removeFile(path);
+  if (scan.failed || scan.table != table || scan.listEnd.known != listEnd.known ||
+      scan.listEnd.offset != listEnd.offset)
+    __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -104,6 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       auto table = mescopy::buildSelection(selection, linesOf(title, titleAt),
                                            linesOf(dataLines, dataAt), mark, &listEnd);
       checkFit(table, listEnd, dataText);
+      if (selection == mescopy::Selection::HeaderList)
+        checkHeaderListScan(titleText, path, mark, capacity, table, listEnd);
       if (selection != mescopy::Selection::HeaderList) {
         for (std::size_t i = 1; i < table.size(); ++i)
           if (table[i - 1].start > table[i].start)

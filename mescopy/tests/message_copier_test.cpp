@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -147,5 +148,90 @@ INSTANTIATE_TEST_SUITE_P(
                       AllButCase{{{6, 0}}, "aaaa\r\nbbbb\r\ncccc\r\ndddd\r\n"},
                       // A range beyond the end of the file.
                       AllButCase{{{100, 200}}, "aaaa\r\nbbbb\r\ncccc\r\ndddd\r\n"}));
+
+// A table of copies over a text with a LF without CR, CR LF line ends and a 0x1A byte in its
+// fourth line, read in blocks of every size from one that splits each line (and a CR LF) to
+// one that holds it all: every block size gives the same bytes.
+const std::string kMarked =
+    "one\ntwo\r\nthree\n\x1A"
+    "four\r\nfive\n";
+
+struct MarkCase {
+  const char* name;
+  bool copy;  // action C over the table; D (all but the table) otherwise
+  std::vector<SelectionEntry> table;
+  const char* expected;
+};
+
+void PrintTo(const MarkCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class MescopyCopyAroundTheMark : public ::testing::TestWithParam<MarkCase> {};
+
+TEST_P(MescopyCopyAroundTheMark, EveryBlockSizeGivesTheSameBytes) {
+  const MarkCase& c = GetParam();
+  for (std::size_t capacity = 16; capacity <= kMarked.size() + 1; ++capacity) {
+    std::string out = copied(kMarked, capacity, [&](auto& reader, auto& writer) {
+      if (c.copy)
+        mescopy::copyEntries(reader, writer, c.table);
+      else
+        mescopy::copyAllBut(reader, writer, c.table);
+    });
+    EXPECT_EQ(out, c.expected) << "capacity " << capacity;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MescopyMarks, MescopyCopyAroundTheMark,
+    ::testing::Values(
+        MarkCase{"D of nothing ends at the 0x1A byte", false, {}, "one\r\ntwo\r\nthree\r\n"},
+        MarkCase{"D without the first line", false, {{0, 4}}, "two\r\nthree\r\n"},
+        MarkCase{"D that seeks to the 0x1A byte ends there", false, {{9, 15}}, "one\r\ntwo\r\n"},
+        MarkCase{"D that seeks past the 0x1A byte reads on",
+                 false,
+                 {{9, 16}},
+                 "one\r\ntwo\r\nfour\r\nfive\r\n"},
+        MarkCase{"D without just the 0x1A byte",
+                 false,
+                 {{15, 16}},
+                 "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n"},
+        MarkCase{"D that seeks twice past the 0x1A byte",
+                 false,
+                 {{4, 9}, {15, 16}, {16, 22}},
+                 "one\r\nthree\r\nfive\r\n"},
+        MarkCase{"D that seeks into the LF of a CR LF", false, {{4, 8}}, "one\r\n\r\nthree\r\n"},
+        MarkCase{"C of a line after the 0x1A byte", true, {{16, 22}}, "four\r\n"},
+        MarkCase{"C that runs into the 0x1A byte ends there", true, {{9, 22}}, "three\r\n"},
+        MarkCase{"C backwards, then forwards past the 0x1A byte",
+                 true,
+                 {{22, 27}, {0, 4}, {16, 17}},
+                 "five\r\none\r\nfour\r\n"},
+        MarkCase{"C of a LF after a CR is a lone LF after the seek", true, {{8, 9}}, "\r\n"}),
+    [](const auto& info) {
+      std::string name;
+      for (const char* c = info.param.name; *c != 0; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+      return name;
+    });
+
+// Seeks past 0x1A bytes inside the block in hand read on from there, as a seek outside it does.
+TEST(MescopyCopyAroundTheMark, ASeekPastAMarkInTheBlockReadsOnFromThere) {
+  const std::string text =
+      "a\r\n\x1A"
+      "b\r\n\x1A"
+      "c\r\nd\r\n";
+  for (std::size_t capacity : {16u, 1024u}) {
+    std::string out = copied(text, capacity, [](auto& reader, auto& writer) {
+      EXPECT_EQ(mescopy::copyLines(reader, writer, 100), 3u);
+      EXPECT_TRUE(mescopy::seekTo(reader, 4));
+      EXPECT_EQ(mescopy::copyLines(reader, writer, 100), 3u);
+      EXPECT_TRUE(mescopy::seekTo(reader, 8));
+      EXPECT_EQ(mescopy::copyLines(reader, writer, 1), 3u);
+      EXPECT_EQ(mescopy::copyLines(reader, writer, 100), 3u);
+    });
+    EXPECT_EQ(out, "a\r\nb\r\nc\r\nd\r\n") << "capacity " << capacity;
+  }
+}
 
 }  // namespace
