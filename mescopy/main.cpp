@@ -7,6 +7,7 @@
 // now; then one pass over the MES File copies the ranges, or everything but them. A named New
 // MES File is guarded before anything is read, and is left as it was when the run fails.
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -180,11 +181,14 @@ struct Inputs {
 // reporting. The list that holds the offsets is named: the Data File for selections T and C.
 int checkListFitsMesFile(Inputs& inputs, OutputFile& output,
                          const std::vector<SelectionEntry>& table, const ListEnd& listEnd,
-                         const std::string& listPath, const std::string& mesPath) {
+                         const std::string& listPath, const std::string& mesPath,
+                         std::uint64_t& checkedSize) {
   int systemError = 0;
   std::int64_t size = inputs.mes.size();
   if (size < 0)
     systemError = errno;
+  else
+    checkedSize = static_cast<std::uint64_t>(size);
   Fit fit = size < 0 ? Fit::unreadable
                      : checkListFits(table, listEnd, static_cast<std::uint64_t>(size),
                                      bytesOf(inputs.mes, &systemError));
@@ -199,10 +203,13 @@ int checkListFitsMesFile(Inputs& inputs, OutputFile& output,
 }
 
 // Copies the selected messages, or all but them, and completes the New MES File; returns
-// kStatusSuccess, or the exit status after reporting.
+// kStatusSuccess, or the exit status after reporting. A MES File found shorter than the size it
+// had when the list was checked against it fails as a read that ended early.
 int writeOutput(Action action, Inputs& inputs, OutputFile& output,
-                const std::vector<SelectionEntry>& table, const std::string& mesPath) {
+                const std::vector<SelectionEntry>& table, const std::string& mesPath,
+                std::uint64_t checkedSize) {
   MesReader reader(inputs.mes);
+  reader.expectedSize = checkedSize;
   if (action == Action::Copy)
     copyEntries(reader, *output.writer, table);
   else
@@ -266,13 +273,14 @@ int main(int argc, char** argv) {
   Failure failure;
   if (!readSelection(letters, inputs.title, inputs.data, table, listEnd, argv, failure))
     return failOutput(output, failure);
+  std::uint64_t checkedSize = 0;
   if (int status = checkListFitsMesFile(inputs, output, table, listEnd,
-                                        withData ? argv[5] : argv[2], argv[3]);
+                                        withData ? argv[5] : argv[2], argv[3], checkedSize);
       status != kStatusSuccess)
     return status;
   if (letters.action == Action::Copy && table.empty()) {
     dropUnusedOutput(output);
     return kStatusSuccess;
   }
-  return writeOutput(letters.action, inputs, output, table, argv[3]);
+  return writeOutput(letters.action, inputs, output, table, argv[3], checkedSize);
 }

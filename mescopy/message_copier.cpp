@@ -31,7 +31,10 @@ bool refill(MesReader& reader) {
   if (got <= 0) {
     if (got < 0 && !reader.failed)
       reader.readError = errno;
-    reader.failed = reader.failed || got < 0;
+    bool cutShort = got == 0 && reader.blockStart < reader.expectedSize;
+    if (cutShort && !reader.failed)
+      reader.readError = 0;
+    reader.failed = reader.failed || got < 0 || cutShort;
     reader.atEnd = true;
     reader.fill = reader.position = 0;
     return false;

@@ -37,6 +37,10 @@ struct MesReader {
   bool failed = false;       // a read or seek failed
   bool lastWasCr = false;    // the byte before `position` was a CR of this reading
   int readError = 0;         // the system's reason for the failed read or seek
+  // The size the file had when the run checked its list against it: a file that ends before
+  // it was cut short by another program while it was read, and the copy would silently lose
+  // what was cut off. Reading then fails (with readError 0). 0 expects nothing.
+  std::uint64_t expectedSize = 0;
 };
 
 // Moves the reader to an offset from the start of the file; an offset inside the block in

@@ -235,3 +235,42 @@ TEST(MescopyCopyAroundTheMark, ASeekPastAMarkInTheBlockReadsOnFromThere) {
 }
 
 }  // namespace
+
+// A MES File that ends before the size the run found when it checked the list was cut short by
+// another program while it was read: the copy fails (with no reason from the system) instead
+// of ending quietly with the messages cut off. One that grew since, or ends where it should,
+// is copied.
+TEST(MescopyCopyLines, AFileEndingBeforeTheCheckedSizeFailsTheCopy) {
+  struct Case {
+    const char* name;
+    std::uint64_t expectedSize;
+    bool copyAll;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"all but: as checked", kText.size(), true, false},
+      {"all but: grown since", kText.size() - 5, true, false},
+      {"all but: cut by a byte", kText.size() + 1, true, true},
+      {"all but: cut to half", 2 * kText.size(), true, true},
+      {"entries: as checked", kText.size(), false, false},
+      {"entries: cut by a byte", kText.size() + 1, false, true},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t capacity : {16u, 1024u}) {
+      TempDir dir;
+      writeFile(dir.file("in"), kText);
+      platform::File in, out;
+      ASSERT_TRUE(in.open(dir.file("in"), platform::OpenMode::Read));
+      ASSERT_TRUE(out.open(dir.file("out"), platform::OpenMode::CreateTruncate));
+      mescopy::MesReader reader(in, capacity);
+      reader.expectedSize = c.expectedSize;
+      platform::BufferedWriter writer(out, 7);
+      if (c.copyAll)
+        mescopy::copyAllBut(reader, writer, {{5, 10}});
+      else
+        mescopy::copyEntries(reader, writer, std::vector<SelectionEntry>{{10, c.expectedSize}});
+      EXPECT_EQ(reader.failed, c.fails) << c.name << " capacity " << capacity;
+      EXPECT_EQ(reader.readError, 0) << c.name;
+    }
+  }
+}
