@@ -127,6 +127,17 @@ bool copyOneMessage(Layout layout, Line& line, LogReader& log, LineSink& out) {
   return false;
 }
 
+// Copies count messages of the layout one after another, stopping after the first whose write
+// failed; true when every write succeeded. The H copy writes runs of lines across messages.
+bool copyMessages(Layout layout, std::int64_t count, Line& line, LogReader& log, LineSink& out) {
+  if (layout == Layout::h)
+    return copyHMessages(line, log, out, count);
+  bool written = true;
+  for (std::int64_t copied = 0; copied < count && written; ++copied)
+    written = copyOneMessage(layout, line, log, out);
+  return written;
+}
+
 bool startsMessage(Layout layout, std::span<const unsigned char> line) {
   switch (layout) {
     case Layout::plain:
@@ -144,8 +155,7 @@ bool startsMessage(Layout layout, std::span<const unsigned char> line) {
 bool moveMessages(Layout layout, std::int64_t toMove, Line& line, LogReader& log,
                   LineSink& archive) {
   bool written = layout != Layout::h || writeText(archive, kBlankLine);
-  for (std::int64_t moved = 0; moved < toMove && written; ++moved)
-    written = copyOneMessage(layout, line, log, archive);
+  written = written && copyMessages(layout, toMove, line, log, archive);
   // When the log ended inside the last moved message, a last line without a line end is still
   // in the current line: it is that message's text, not the start of one that stays, so it goes
   // to the archive with the message instead of standing alone in the rewritten log.

@@ -2,6 +2,7 @@
 #include "ageoff/counting_pass.h"
 
 #include "ageoff/dates.h"
+#include "ageoff/line_walk.h"
 #include "ageoff/message_copy.h"
 #include "ageoff/templates.h"
 #include "platform/ascii.h"
@@ -183,18 +184,35 @@ bool quietLinesMayFollow(const LayoutSurvey& survey, const LineCounter& counter)
   return survey.hasText && counter.step != LineCounter::PlainStep::dateLine;
 }
 
-// Skips the quiet lines that follow, with what surveyLine would have left after each: such a
-// line starts no message and changes nothing but the marks of the line before the next one.
-void skipQuietLines(LogReader& log, LayoutSurvey& survey, const LineCounter& counter) {
+// What surveyLine leaves after a quiet line: such a line starts no message and changes nothing
+// but the marks of the line before the next one.
+void noteQuietLine(LayoutSurvey& survey) {
+  survey.previousStartsWithDigit = false;
+  survey.previousDropped = !survey.insideMessage;
+}
+
+// Passes the whole lines that follow in the block with what surveyLine and countLine would do
+// with each, for as long as that is known without them: quiet lines (the line after one that
+// begins with a digit only when it is no plain date line) and, in the H layout, H headers, which
+// count one message each. Stops at the first other line, which the caller surveys and counts.
+void passSettledLines(LogReader& log, LayoutSurvey& survey, LineCounter& counter) {
   if (!quietLinesMayFollow(survey, counter))
     return;
-  skipLines(log, [&survey](std::span<const unsigned char> line) {
-    if (!beginsQuietly(line) || (survey.previousStartsWithDigit && isPlainDateLine(line)))
-      return false;
-    survey.previousStartsWithDigit = false;
-    survey.previousDropped = !survey.insideMessage;
-    return true;
-  });
+  LineWalk walk = walkFrom(log.block.first(log.fill), log.position);
+  for (std::size_t end = walkLineEnd(walk); end != 0; end = walkLineEnd(walk)) {
+    std::span<const unsigned char> line = log.block.subspan(walk.lineStart, end - walk.lineStart);
+    if (beginsQuietly(line)) {
+      if (survey.previousStartsWithDigit && isPlainDateLine(line))
+        break;
+      noteQuietLine(survey);
+    } else if (counter.done || !surveyHHeader(survey, line)) {
+      break;
+    } else {
+      counter.tracker.add(ageOfDate(counter.tracker, line, kHDateColumn, counter.threshold));
+    }
+    walk.lineStart = end;
+  }
+  log.position = walk.lineStart;
 }
 
 }  // namespace
@@ -208,7 +226,7 @@ SurveyedCount surveyAndCount(LogReader& log, const RunSettings& settings) {
   log.watchEscapes = settings.layout == Layout::plain;
   Line spare;
   for (;;) {
-    skipQuietLines(log, result.survey, counter);
+    passSettledLines(log, result.survey, counter);
     std::span<const unsigned char> line = readLineView(log, spare);
     if (log.endFlag) {
       if (!line.empty())

@@ -305,6 +305,29 @@ void surveyLine(LayoutSurvey& survey, std::span<const unsigned char> line, bool 
   survey.previousDropped = dropped;
 }
 
+// What surveyLine finds on an H header is settled by the H template itself: it begins with a
+// digit (a start line of the plain layout), its column 1 is a digit where a loose terminator
+// has a backspace, its column 5 is "[" where a compact header has a space, its column 9 is a
+// digit where a plain date line has a "/", its column 25 is a capital where an M header has a
+// digit or ">", and it is text.
+static_assert(kHHeader[0] == 'C' && kHHeader[1] == 'C' && kHHeader[kCompactNumberEnd] == '[' &&
+              kHHeader[9] == 'C' && kHHeader[25] == 'E');
+static_assert(kPlainDateLine[9] == '/' && kMHeaderShort[25] == '>' && kMHeaderDated[25] == 'C' &&
+              kMHeaderMonthDay[25] == 'C');
+
+bool surveyHHeader(LayoutSurvey& survey, std::span<const unsigned char> line) {
+  if (survey.chosen != Layout::h || !isHHeader(line))
+    return false;
+  survey.hasText = true;
+  ++survey.starts[indexOf(SurveyLayout::h)];
+  // Inside an H message from here on: nothing the run drops, and a plain message open.
+  survey.plainInside = true;
+  survey.insideMessage = true;
+  survey.previousStartsWithDigit = true;
+  survey.previousDropped = false;
+  return true;
+}
+
 LayoutSurvey surveyLog(LogReader& log, Layout chosen) {
   LayoutSurvey survey;
   survey.chosen = chosen;

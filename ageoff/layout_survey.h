@@ -63,6 +63,11 @@ LayoutSurvey surveyLog(LogReader& log, Layout chosen);
 // Looks at one line (or piece) of the log; lastPiece is a last line without a line end.
 void surveyLine(LayoutSurvey& survey, std::span<const unsigned char> line, bool lastPiece);
 
+// surveyLine on a whole line (one that ends with its LF) of a survey of the H layout, when the
+// line is an H header; false (and the survey unchanged) when the survey is of another layout or
+// the line is no H header. No recogniser of another layout is run: none accepts an H header.
+bool surveyHHeader(LayoutSurvey& survey, std::span<const unsigned char> line);
+
 LayoutVerdict judgeLayout(const LayoutSurvey& survey);
 
 // The line on standard error that says why the log was left alone, without the program's name

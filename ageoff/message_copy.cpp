@@ -1,7 +1,9 @@
 // The message copiers of the plain, H and M layouts.
 #include "ageoff/message_copy.h"
 
+#include "ageoff/line_walk.h"
 #include "ageoff/templates.h"
+#include "platform/ascii.h"
 
 namespace ageoff {
 
@@ -29,20 +31,95 @@ void handlePromptLine(Line& line, LogReader& log, LineSink& out) {
   line.assign(lookAhead.view());
 }
 
-// Body lines that a copy writes unchanged, without a second look: in the H layout neither a
-// prompt nor a header, in the M layout no header, in the plain layout no terminator.
-bool isOrdinaryHLine(std::span<const unsigned char> line) {
-  return line[0] != static_cast<unsigned char>(kPromptPrefix[0])
-             ? !isHHeader(line)
-             : !startsWithText(line, kPromptPrefix);
-}
-
+// Body lines that a copy writes unchanged, without a second look: in the M layout no header,
+// in the plain layout no terminator.
 bool isOrdinaryMLine(std::span<const unsigned char> line) {
   return classifyMHeader(line) == MHeader::none;
 }
 
 bool isOrdinaryPlainLine(std::span<const unsigned char> line) {
   return !isPlainEnd(line);
+}
+
+// How far a copy of H messages goes: the messages given (moving them to the archive), or every
+// message to the end of the log (the rewritten log), whatever the writes did.
+struct HCopyExtent {
+  bool toTheEnd = false;
+};
+
+// The H copies write, as one run, the whole lines of the block up to the next line they must
+// look at themselves: a prompt line, a line that does not lie whole in the block, or the header
+// that ends the last message to copy. A line that begins with neither "H" nor a digit is
+// neither a prompt nor a header and is passed with a look at its first byte; a header before
+// the stop begins another message of the same copy and goes in the run, as every line of a
+// message does. Where every header goes in the run (to the end of the log), no digit is
+// looked at either.
+std::int64_t copyHLinesInRun(LogReader& log, LineSink& out, const HCopyExtent& extent,
+                             std::int64_t headersLeft) {
+  LineWalk walk = walkFrom(log.block.first(log.fill), log.position);
+  std::int64_t passed = 0;
+  for (std::size_t end = walkLineEnd(walk); end != 0; end = walkLineEnd(walk)) {
+    unsigned char first = log.block[walk.lineStart];
+    if (first == static_cast<unsigned char>(kPromptPrefix[0])) {
+      if (startsWithText(log.block.subspan(walk.lineStart, end - walk.lineStart), kPromptPrefix))
+        break;
+    } else if (platform::isDigit(first) && !extent.toTheEnd &&
+               isHHeader(log.block.subspan(walk.lineStart, end - walk.lineStart))) {
+      if (passed == headersLeft)
+        break;
+      ++passed;
+    }
+    walk.lineStart = end;
+  }
+  writeBytes(out, log.block.subspan(log.position, walk.lineStart - log.position));
+  log.position = walk.lineStart;
+  return passed;
+}
+
+// The start of an H message: the lines before its header are written nowhere; the header (or
+// what the end of the log left in the current line) is written.
+void beginHMessage(Line& line, LogReader& log, LineSink& out) {
+  while (!isHHeader(line.view()) && !log.endFlag) readLine(log, line);
+  writeLine(out, line);
+}
+
+// A message of the copy has ended with the current line (the next header, or what the end of
+// the log left): true when the copy ends there. Otherwise the current line begins the next
+// message, as copyHMessage begins one: it is written.
+bool endsHCopy(Line& line, LogReader& log, LineSink& out, const HCopyExtent& extent,
+               std::int64_t& headersLeft) {
+  if (extent.toTheEnd ? log.endFlag : (headersLeft == 0 || out.failed()))
+    return true;
+  --headersLeft;
+  writeLine(out, line);
+  return false;
+}
+
+// The lines of H messages after the first line of the first one, to the end of the copy;
+// headersLeft is how many further messages begin within it. Only the line that ends a message
+// across the end of a block (or at the end of the log) and a prompt line are copied into the
+// current line.
+void copyHMessageLines(Line& line, LogReader& log, LineSink& out, const HCopyExtent& extent,
+                       std::int64_t headersLeft) {
+  Line spare;
+  for (;;) {
+    headersLeft -= copyHLinesInRun(log, out, extent, out.failed() ? 0 : headersLeft);
+    std::span<const unsigned char> next = readLineView(log, spare);
+    if (startsWithText(next, kPromptPrefix)) {
+      line.assign(next);
+      handlePromptLine(line, log, out);
+      if (!isHHeader(line.view()) && !log.endFlag)
+        writeLine(out, line);
+      else if (endsHCopy(line, log, out, extent, headersLeft))
+        return;
+    } else if (isHHeader(next) || log.endFlag) {
+      line.assign(next);
+      if (endsHCopy(line, log, out, extent, headersLeft))
+        return;
+    } else {
+      writeBytes(out, next);
+    }
+  }
 }
 
 }  // namespace
@@ -94,31 +171,17 @@ bool copyPlainMessage(Line& line, LogReader& log, LineSink& out) {
   return !out.failed();
 }
 
-// The body lines are written from where the reader holds them, a run of them at a time; only
-// the line that ends the message (the next header, or the last line of the log) and a prompt line
-// are copied into the current line.
+bool copyHMessages(Line& line, LogReader& log, LineSink& out, std::int64_t count) {
+  if (count <= 0)
+    return !out.failed();
+  beginHMessage(line, log, out);
+  HCopyExtent extent;
+  copyHMessageLines(line, log, out, extent, count - 1);
+  return !out.failed();
+}
+
 bool copyHMessage(Line& line, LogReader& log, LineSink& out) {
-  while (!isHHeader(line.view()) && !log.endFlag) readLine(log, line);
-  writeLine(out, line);
-  Line spare;
-  for (;;) {
-    copyOrdinaryLines(log, out, isOrdinaryHLine);
-    // A whole line the copy stopped at is a prompt or a header.
-    bool stoppedAtHeaderOrPrompt = wholeLineEnd(log) != 0;
-    std::span<const unsigned char> next = readLineView(log, spare);
-    if (startsWithText(next, kPromptPrefix)) {
-      line.assign(next);
-      handlePromptLine(line, log, out);
-      if (isHHeader(line.view()) || log.endFlag)
-        return !out.failed();
-      writeLine(out, line);
-    } else if (stoppedAtHeaderOrPrompt || isHHeader(next) || log.endFlag) {
-      line.assign(next);
-      return !out.failed();
-    } else {
-      writeBytes(out, next);
-    }
-  }
+  return copyHMessages(line, log, out, 1);
 }
 
 bool copyMMessage(Line& line, LogReader& log, LineSink& out) {
@@ -143,9 +206,11 @@ bool beginPlainRest(Line& line, LogReader& log, LineSink& out) {
 
 bool copyHRest(Line& line, LogReader& log, LineSink& out) {
   writeText(out, kBlankLine);
-  do {
-    copyHMessage(line, log, out);
-  } while (!log.endFlag);
+  // copyHMessage again and again (at least once) until the end of the log.
+  beginHMessage(line, log, out);
+  HCopyExtent extent;
+  extent.toTheEnd = true;
+  copyHMessageLines(line, log, out, extent, 0);
   bool written = writeText(out, kClosingPrompt);
   line.clear();
   return written;

@@ -10,6 +10,8 @@
 // CR LF); left behind, it would be dropped when the rest of the log is rewritten.
 #pragma once
 
+#include <cstdint>
+
 #include "ageoff/line.h"
 #include "ageoff/log_reader.h"
 #include "platform/buffered_io.h"
@@ -34,6 +36,9 @@ void nextPlainStart(Line& line, LogReader& log);
 bool copyPlainMessage(Line& line, LogReader& log, LineSink& out);
 bool copyHMessage(Line& line, LogReader& log, LineSink& out);
 bool copyMMessage(Line& line, LogReader& log, LineSink& out);
+// Copies count H messages as copyHMessage copies them, one after another, and stops after the
+// first message at whose end a write has failed; true when every write succeeded.
+bool copyHMessages(Line& line, LogReader& log, LineSink& out, std::int64_t count);
 
 // Plain layout: finds the first message that stays and writes the blank line that heads the
 // rewritten log; the start line is left in the current line. True when written.

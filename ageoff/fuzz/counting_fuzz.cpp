@@ -57,6 +57,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               survey.dropped[kind] <= survey.starts[kind] + survey.plainStartsWithDate);
     ageoff::LayoutVerdict verdict = ageoff::judgeLayout(survey);
     require((verdict == ageoff::LayoutVerdict::nothingToDo) == !survey.hasText);
+
+    // The survey and the count in one reading, which passes over lines it need not look at,
+    // find what each finds in a reading of its own.
+    ageoff::LogReader once;
+    require(ageoff::openLog(once, logPath));
+    ageoff::SurveyedCount both = ageoff::surveyAndCount(once, settings);
+    require(once.endFlag);
+    require(both.count.messages == count.messages && both.count.oldRun == count.oldRun);
+    require(both.survey.starts == survey.starts && both.survey.dropped == survey.dropped);
+    require(both.survey.plainStartsWithDate == survey.plainStartsWithDate &&
+            both.survey.plainEnded == survey.plainEnded &&
+            both.survey.looseTerminators == survey.looseTerminators &&
+            both.survey.hasText == survey.hasText);
   }
   // Every passage file lies in the archive directory; nothing else appeared beside the log.
   std::error_code error;

@@ -347,6 +347,16 @@ TEST(AgeoffOneReading, AgreesOnSmallLogsOfEveryShape) {
       compactMessage(101, d1) + compactMessage(102, d2) + plainMessage("103", d1),
       hMessage(1, d1) + plainMessage("101", d1) + mMessage(mDated(3, d2), 3),
       std::string(3000, 'x') + "\r\n" + hMessage(1, d1) + std::string(4100, '1') + "\r\n",
+      // A plain date line that begins like body text, after a line that begins with a digit.
+      hMessage(1, d1) + "1 x\r\nDate:  24/01/10 10:00\r\n" + hMessage(2, d2) + "9\r\n" +
+          plainDateLine("01", d1) + hMessage(3, d1),
+      hMessage(1, d1) + hHeader(2, d1) + hHeader(3, d2) + hHeader(4, d1) + "HP>\r\n",
+      "\r\n" + hHeader(1, d1) + "\x81\x84\r\n" + hHeader(2, d1) + std::string(2049, 'w') +
+          hHeader(3, d1),
+      // H headers and date lines where a 1 MiB block ends.
+      hMessage(1, d1) + filler(kBlock - 60) + hMessage(2, d1) + hMessage(3, d2),
+      hMessage(1, d1) + filler(kBlock - 100) + "7\r\n" + plainDateLine("01", d1) + hMessage(2, d2),
+      hMessage(1, d1) + filler(kBlock - 70) + hHeader(2, d1) + hHeader(3, d1) + hHeader(4, d2),
   };
   std::int64_t threshold = dayNumberOf(24, 2, 1);
   for (std::size_t i = 0; i < logs.size(); ++i) {
