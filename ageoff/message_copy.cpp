@@ -17,6 +17,10 @@ void recordMessageKey(const Line& line, MessageKey& key) {
   for (std::size_t i = 0; i < length; ++i) key.bytes[i] = line.bytes[i];
 }
 
+bool endsWithLineFeed(const Line& line) {
+  return line.length > 0 && line.bytes[line.length - 1] == '\n';
+}
+
 // A prompt line just read: decides with the line after it whether the prompt is written,
 // and leaves in the current line what the copy continues with.
 void handlePromptLine(Line& line, LogReader& log, LineSink& out) {
@@ -26,8 +30,14 @@ void handlePromptLine(Line& line, LogReader& log, LineSink& out) {
     line.clear();
     return;
   }
-  if (!isHHeader(lookAhead.view()) && line.length > kPromptPrefix.size())
-    writeLine(out, line);
+  if (!isHHeader(lookAhead.view()) && line.length > kPromptPrefix.size()) {
+    // The log's last line, without a line end, gets one: the closing prompt (or, in the
+    // archive, the next run's text) would otherwise run on in the same line.
+    if (log.endFlag && lookAhead.length == 0 && !endsWithLineFeed(line))
+      writeUnterminatedLine(out, line);
+    else
+      writeLine(out, line);
+  }
   line.assign(lookAhead.view());
 }
 
@@ -80,7 +90,13 @@ std::int64_t copyHLinesInRun(LogReader& log, LineSink& out, const HCopyExtent& e
 // what the end of the log left in the current line) is written.
 void beginHMessage(Line& line, LogReader& log, LineSink& out) {
   while (!isHHeader(line.view()) && !log.endFlag) readLine(log, line);
-  writeLine(out, line);
+  if (!log.endFlag) {
+    writeLine(out, line);
+    return;
+  }
+  // The log ended in this line (a header cut short, say): it gets a line end of its own.
+  writeUnterminatedLine(out, line);
+  line.clear();
 }
 
 // A message of the copy has ended with the current line (the next header, or what the end of
@@ -88,6 +104,14 @@ void beginHMessage(Line& line, LogReader& log, LineSink& out) {
 // message, as copyHMessage begins one: it is written.
 bool endsHCopy(Line& line, LogReader& log, LineSink& out, const HCopyExtent& extent,
                std::int64_t& headersLeft) {
+  if (log.endFlag && (extent.toTheEnd || headersLeft > 0)) {
+    // The log ended inside the copy: a last line without a line end (text or a header the
+    // capture ended in) is the copy's own and is written with a line end. Left in the current
+    // line, the closing prompt of the rewritten log would take its place and lose it.
+    writeUnterminatedLine(out, line);
+    line.clear();
+    return true;
+  }
   if (extent.toTheEnd ? log.endFlag : (headersLeft == 0 || out.failed()))
     return true;
   --headersLeft;

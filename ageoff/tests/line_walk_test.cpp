@@ -222,10 +222,24 @@ bool startsWithPrompt(const std::string& line) {
   return line.compare(0, 3, "HP>") == 0;
 }
 
+// The log's last line without a line end, as a copy writes it: with CR LF, an end-of-file
+// mark at its end left out.
+std::string unterminated(std::string line) {
+  if (!line.empty() && line.back() == '\x1a')
+    line.pop_back();
+  return line.empty() ? line : line + "\r\n";
+}
+
 // copyHMessage as the ager's procedure reads: skip to a header, then write line after line; a
-// prompt line is judged by the line after it.
+// prompt line is judged by the line after it. A call that starts at the end of the log writes
+// what is left of its last line with a line end and empties it; so does a prompt written as the
+// log's last line.
 void referenceCopyHMessage(std::string& current, LineList& log, std::string& out) {
   while (!referenceHeader(current) && !log.endFlag) current = log.read();
+  if (log.endFlag) {
+    out += unterminated(current);
+    current.clear();
+  }
   for (;;) {
     out += current;
     current = log.read();
@@ -234,8 +248,9 @@ void referenceCopyHMessage(std::string& current, LineList& log, std::string& out
       if (lookAhead == ageoff_test::kNotice) {
         current.clear();
       } else {
+        bool last = log.endFlag && lookAhead.empty() && current.back() != '\n';
         if (!referenceHeader(lookAhead) && current.size() > 3)
-          out += current;
+          out += last ? unterminated(current) : current;
         current = lookAhead;
       }
     }
@@ -262,7 +277,7 @@ CopyResult referenceCopies(const std::string& content, std::int64_t count) {
   do {
     referenceCopyHMessage(current, log, result.rest);
   } while (!log.endFlag);
-  result.rest += "HP>";
+  result.rest += unterminated(current) + "HP>";
   return result;
 }
 
