@@ -30,10 +30,15 @@ void handlePromptLine(Line& line, LogReader& log, LineSink& out) {
     line.clear();
     return;
   }
-  if (!isHHeader(lookAhead.view()) && line.length > kPromptPrefix.size()) {
-    // The log's last line, without a line end, gets one: the closing prompt (or, in the
-    // archive, the next run's text) would otherwise run on in the same line.
-    if (log.endFlag && lookAhead.length == 0 && !endsWithLineFeed(line))
+  // The log's last line, without a line end, is judged without an end-of-file mark at its end
+  // ("HP>" and the mark is the closing prompt alone) and written with a line end: the closing
+  // prompt (or, in the archive, the next run's text) would otherwise run on in the same line.
+  bool lastLine = log.endFlag && lookAhead.length == 0 && !endsWithLineFeed(line);
+  std::size_t length = line.length;
+  if (lastLine && length > 0 && line.bytes[length - 1] == kEndOfFileMark)
+    --length;
+  if (!isHHeader(lookAhead.view()) && length > kPromptPrefix.size()) {
+    if (lastLine)
       writeUnterminatedLine(out, line);
     else
       writeLine(out, line);

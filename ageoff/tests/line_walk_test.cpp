@@ -249,7 +249,8 @@ void referenceCopyHMessage(std::string& current, LineList& log, std::string& out
         current.clear();
       } else {
         bool last = log.endFlag && lookAhead.empty() && current.back() != '\n';
-        if (!referenceHeader(lookAhead) && current.size() > 3)
+        std::size_t length = current.size() - (last && current.back() == '\x1a' ? 1 : 0);
+        if (!referenceHeader(lookAhead) && length > 3)
           out += last ? unterminated(current) : current;
         current = lookAhead;
       }
@@ -387,6 +388,8 @@ INSTANTIATE_TEST_SUITE_P(
         HCopyCase{"EndsInAPartialHeader", 0, kMessages + kHead2.substr(0, 40)},
         HCopyCase{"EndsInALongerPartialPrompt", 0, kMessages + "HP>bye"},
         HCopyCase{"EndsAfterAPrompt", 0, kMessages + "HP>READ NEW\r\n"},
+        HCopyCase{"EndsInClosingPromptAndMark", 0, kMessages + "HP>\x1a"},
+        HCopyCase{"EndsInALongerPromptAndMark", 0, kMessages + "HP>bye\x1a"},
         HCopyCase{"PiecesThatBeginAHeaderOrPrompt", 0,
                   std::string(kLinePieceBytes, 'p') + kHead2 +
                       std::string(kLinePieceBytes - 2, 'q') + "\r\nHP>x\r\n" +
