@@ -16,11 +16,8 @@
 #include <cstdint>
 #include <span>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "ageoff/line.h"
+#include "platform/byte_masks.h"
 
 namespace ageoff {
 
@@ -29,29 +26,12 @@ inline constexpr std::size_t kWalkChunkBytes = 64;
 // The LF bytes of up to 64 bytes from bytes: bit i for an LF at byte i; bytes from count on
 // are not looked at.
 inline std::uint64_t lineFeedsOneByOne(const unsigned char* bytes, std::size_t count) {
-  std::uint64_t marks = 0;
-  for (std::size_t i = 0; i < count && i < kWalkChunkBytes; ++i) {
-    if (bytes[i] == '\n')
-      marks |= std::uint64_t{1} << i;
-  }
-  return marks;
+  return platform::equalMaskOf(bytes, count, '\n');
 }
-
-#if defined(__SSE2__)
-inline std::uint64_t lineFeedsOf16(const unsigned char* bytes) {
-  __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))));
-}
-#endif
 
 // The LF bytes of 64 bytes, as lineFeedsOneByOne marks them.
 inline std::uint64_t lineFeedsOf64(const unsigned char* bytes) {
-#if defined(__SSE2__)
-  return lineFeedsOf16(bytes) | lineFeedsOf16(bytes + 16) << 16 | lineFeedsOf16(bytes + 32) << 32 |
-         lineFeedsOf16(bytes + 48) << 48;
-#else
-  return lineFeedsOneByOne(bytes, kWalkChunkBytes);
-#endif
+  return platform::equalMask64(bytes, '\n');
 }
 
 // The LF bytes of the 64 bytes of block from chunk on (fewer at the block's end).

@@ -8,9 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/byte_masks.h"
 
 namespace markedlines {
 
@@ -18,28 +16,9 @@ inline bool isLineBreak(unsigned char byte) {
   return byte == '\r' || byte == '\n';
 }
 
-#if defined(__SSE2__)
-// Bit i set: bytes[p + i] is mark, for the 16 bytes from p.
-inline std::uint64_t marksOf16(const unsigned char* bytes, std::size_t p, __m128i mark) {
-  __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + p));
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(at, mark)));
-}
-#endif
-
 // Bit i set: bytes[p + i] is mark, for the 64 bytes from p.
 inline std::uint64_t marksOf64(const unsigned char* bytes, std::size_t p, unsigned char mark) {
-#if defined(__SSE2__)
-  __m128i marks = _mm_set1_epi8(static_cast<char>(mark));
-  return marksOf16(bytes, p, marks) | marksOf16(bytes, p + 16, marks) << 16 |
-         marksOf16(bytes, p + 32, marks) << 32 | marksOf16(bytes, p + 48, marks) << 48;
-#else
-  std::uint64_t found = 0;
-  for (std::size_t i = 0; i < 64; ++i) {
-    if (bytes[p + i] == mark)
-      found |= std::uint64_t{1} << i;
-  }
-  return found;
-#endif
+  return platform::equalMask64(bytes + p, mark);
 }
 
 // Calls found(start) for every start with from < start < until, in ascending order, where

@@ -11,9 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/byte_masks.h"
 
 namespace ordinarylines {
 
@@ -34,30 +32,9 @@ struct BreakMarks {
   std::uint64_t lf = 0;
 };
 
-#if defined(__SSE2__)
-inline std::uint64_t matchesOf16(__m128i chunk, __m128i byte) {
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, byte)));
-}
-#endif
-
 // The marks of the 64 bytes from p.
 inline BreakMarks breakMarksOf64(const unsigned char* bytes, std::size_t p) {
-  BreakMarks marks;
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  for (std::size_t i = 0; i < 64; i += 16) {
-    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + p + i));
-    marks.cr |= matchesOf16(chunk, cr) << i;
-    marks.lf |= matchesOf16(chunk, lf) << i;
-  }
-#else
-  for (std::size_t i = 0; i < 64; ++i) {
-    marks.cr |= std::uint64_t{bytes[p + i] == '\r'} << i;
-    marks.lf |= std::uint64_t{bytes[p + i] == '\n'} << i;
-  }
-#endif
-  return marks;
+  return {platform::equalMask64(bytes + p, '\r'), platform::equalMask64(bytes + p, '\n')};
 }
 
 // From the line start `from`, passes every line that opens with a byte not in tested (an empty

@@ -11,10 +11,7 @@
 
 #include "mescopy/list_reader.h"
 #include "platform/ascii.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/byte_masks.h"
 
 namespace mescopy {
 
@@ -123,28 +120,18 @@ struct Builder {
   }
 };
 
-#if defined(__SSE2__)
 // A bit for each of the 64 bytes at `bytes` that is a LF.
 std::uint64_t lineFeedMask64(const char* bytes) {
-  const __m128i lineFeed = _mm_set1_epi8('\n');
-  std::uint64_t mask = 0;
-  for (int part = 0; part < 4; ++part) {
-    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-    auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lineFeed)));
-    mask |= static_cast<std::uint64_t>(bits) << (16 * part);
-  }
-  return mask;
+  return platform::equalMask64(reinterpret_cast<const unsigned char*>(bytes), '\n');
 }
-#endif
 
 // Hands each line of data[0, to) that ends with a LF to the builder; returns where the line
 // that has no LF yet begins. The first `searched` bytes are known to hold no LF.
 std::size_t takeLines(Builder& builder, char* data, std::size_t searched, std::size_t to) {
   std::size_t lineStart = 0;
   std::size_t at = searched;
-#if defined(__SSE2__)
   // 64 bytes a step: one mask of their LFs, then a line for each of its bits.
-  constexpr std::size_t kStep = 64;
+  constexpr std::size_t kStep = platform::kMaskStep;
   for (; to - at >= kStep; at += kStep) {
     for (std::uint64_t mask = lineFeedMask64(data + at); mask != 0; mask &= mask - 1) {
       std::size_t end = at + static_cast<std::size_t>(std::countr_zero(mask)) + 1;
@@ -152,7 +139,6 @@ std::size_t takeLines(Builder& builder, char* data, std::size_t searched, std::s
       lineStart = end;
     }
   }
-#endif
   for (; at < to; ++at) {
     if (data[at] == '\n') {
       builder.take(data + lineStart, at + 1 - lineStart);

@@ -1,5 +1,5 @@
-// The block line-break finder against a byte-by-byte search, at every start position and
-// across window boundaries.
+// The block line-break finder and the byte masks it is built on against a byte-by-byte search,
+// at every start position and across window boundaries.
 #include "platform/line_breaks.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "platform/byte_masks.h"
 
 namespace {
 
@@ -95,3 +97,35 @@ TEST(PlatformLineBreaks, ResetForgetsTheOldBlock) {
 }
 
 }  // namespace
+
+// The 64-byte masks the scanners build on, against a byte-by-byte look: every value that
+// matters (CR, LF, a byte with the high bit set, zero) at every position of a step, and the
+// partial masks of a block's end, which never look past their count.
+TEST(PlatformByteMasks, MarkExactlyTheBytesThatAreTheValue) {
+  std::mt19937 random(7);
+  for (unsigned char value : {static_cast<unsigned char>('\r'), static_cast<unsigned char>('\n'),
+                              static_cast<unsigned char>(0x81), static_cast<unsigned char>(0)}) {
+    for (int round = 0; round < 50; ++round) {
+      std::vector<unsigned char> bytes(80);
+      for (auto& byte : bytes) {
+        unsigned roll = random() % 6;
+        byte = roll == 0   ? value
+               : roll == 1 ? static_cast<unsigned char>('\r')
+               : roll == 2 ? static_cast<unsigned char>('\n')
+                           : static_cast<unsigned char>(random() % 256);
+      }
+      std::uint64_t equal = 0, either = 0;
+      for (std::size_t i = 0; i < 64; ++i) {
+        equal |= static_cast<std::uint64_t>(bytes[i] == value) << i;
+        either |= static_cast<std::uint64_t>(bytes[i] == value || bytes[i] == '\n') << i;
+      }
+      ASSERT_EQ(platform::equalMask64(bytes.data(), value), equal) << int{value};
+      ASSERT_EQ(platform::eitherMask64(bytes.data(), value, '\n'), either) << int{value};
+      for (std::size_t count : {0u, 1u, 15u, 16u, 17u, 63u, 64u}) {
+        std::uint64_t kept = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+        ASSERT_EQ(platform::equalMaskOf(bytes.data(), count, value), equal & kept) << count;
+        ASSERT_EQ(platform::eitherMaskOf(bytes.data(), count, value, '\n'), either & kept) << count;
+      }
+    }
+  }
+}
