@@ -28,33 +28,8 @@ namespace {
 using ageoff::kLinePieceBytes;
 using ageoff::kReadBlockBytes;
 
-struct ReadLine {
-  std::string bytes;
-  bool endFlag = false;
-  bool operator==(const ReadLine&) const = default;
-};
-
-// The lines of content as the reader must deliver them, found one byte at a time: up to and
-// including an LF, at most 2049 bytes; after the last complete line one more read yields an
-// empty line and raises the end flag; a partial last line raises it itself.
-std::vector<ReadLine> expectedLines(const std::string& content) {
-  std::vector<ReadLine> lines;
-  std::size_t at = 0;
-  for (;;) {
-    std::string line;
-    while (at < content.size() && line.size() < kLinePieceBytes) {
-      line += content[at++];
-      if (line.back() == '\n')
-        break;
-    }
-    bool complete = !line.empty() && (line.back() == '\n' || line.size() == kLinePieceBytes);
-    if (!complete) {
-      lines.push_back({line, true});
-      return lines;
-    }
-    lines.push_back({line, false});
-  }
-}
+using ageoff_test::expectedLines;
+using ageoff_test::ReadLine;
 
 std::string textOf(std::span<const unsigned char> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "ageoff/line.h"
 #include "support/program_runner.h"
 
 namespace ageoff_test {
@@ -102,6 +104,33 @@ std::string caseName(const testing::TestParamInfo<Case>& info) {
       c = '_';
   }
   return name;
+}
+
+struct ReadLine {
+  std::string bytes;
+  bool endFlag = false;
+  bool operator==(const ReadLine&) const = default;
+};
+
+// The lines of content as the reader must deliver them, found one byte at a time: up to and
+// including an LF, at most 2049 bytes; after the last complete line one more read yields an
+// empty line and raises the end flag; a partial last line raises it itself.
+inline std::vector<ReadLine> expectedLines(const std::string& content) {
+  std::vector<ReadLine> lines;
+  std::size_t at = 0;
+  for (;;) {
+    std::string line;
+    while (at < content.size() && line.size() < ageoff::kLinePieceBytes) {
+      line += content[at++];
+      if (line.back() == '\n')
+        break;
+    }
+    bool complete =
+        !line.empty() && (line.back() == '\n' || line.size() == ageoff::kLinePieceBytes);
+    lines.push_back({line, !complete});
+    if (!complete)
+      return lines;
+  }
 }
 
 }  // namespace ageoff_test

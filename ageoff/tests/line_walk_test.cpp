@@ -198,20 +198,11 @@ struct LineList {
 
 LineList linesOfLog(const std::string& content) {
   LineList list;
-  std::size_t at = 0;
-  for (;;) {
-    std::string line;
-    while (at < content.size() && line.size() < kLinePieceBytes) {
-      line += content[at++];
-      if (line.back() == '\n')
-        break;
-    }
-    bool complete = !line.empty() && (line.back() == '\n' || line.size() == kLinePieceBytes);
-    list.lines.push_back(line);
-    list.endFlags.push_back(!complete);
-    if (!complete)
-      return list;
+  for (const ageoff_test::ReadLine& line : ageoff_test::expectedLines(content)) {
+    list.lines.push_back(line.bytes);
+    list.endFlags.push_back(line.endFlag);
   }
+  return list;
 }
 
 bool referenceHeader(const std::string& line) {
