@@ -114,27 +114,16 @@ int reportCommitFailure(GuardError error, const std::string& logPath, int system
   return kExitInputOutput;
 }
 
-// Copies one message of the layout; true when every write so far succeeded.
-bool copyOneMessage(Layout layout, Line& line, LogReader& log, LineSink& out) {
-  switch (layout) {
-    case Layout::plain:
-      return copyPlainMessage(line, log, out);
-    case Layout::h:
-      return copyHMessage(line, log, out);
-    case Layout::m:
-      return copyMMessage(line, log, out);
-  }
-  return false;
-}
-
-// Copies count messages of the layout one after another, stopping after the first whose write
-// failed; true when every write succeeded. The H copy writes runs of lines across messages.
+// Copies count messages of the layout, stopping after the first whose write failed; true when
+// every write succeeded. The H copy writes runs of lines across messages; the plain and M
+// copies go one message at a time.
 bool copyMessages(Layout layout, std::int64_t count, Line& line, LogReader& log, LineSink& out) {
   if (layout == Layout::h)
     return copyHMessages(line, log, out, count);
+  auto copyOne = layout == Layout::plain ? copyPlainMessage : copyMMessage;
   bool written = true;
   for (std::int64_t copied = 0; copied < count && written; ++copied)
-    written = copyOneMessage(layout, line, log, out);
+    written = copyOne(line, log, out);
   return written;
 }
 
