@@ -59,10 +59,8 @@ std::size_t quickMarkColumn(const char* line, std::size_t length) {
 
 // The table being built, line by line, as headerListSelection builds it.
 struct Builder {
-  int mark = 0;
   bool quickMarks = true;  // the mark is neither CR nor LF (see the header)
-  bool waitingForEnd = false;
-  std::uint64_t pendingStart = 0;
+  HeaderListEntries entries;
   // The last line with an offset: its offset, or (when lastIsQuick) its first nine bytes,
   // read only at the end.
   bool lastIsQuick = false;
@@ -74,14 +72,7 @@ struct Builder {
       scan.listEnd = {true, offset};
       lastIsQuick = false;
     }
-    if (waitingForEnd) {
-      scan.table.push_back({pendingStart, offset});
-      waitingForEnd = false;
-    }
-    if (lineMark == mark) {
-      pendingStart = offset;
-      waitingForEnd = true;
-    }
+    entries.take(lineMark, [offset] { return offset; });
   }
 
   // A line whose offset's digits end before `markColumn`, which holds no digit.
@@ -89,14 +80,8 @@ struct Builder {
     std::memcpy(lastDigits, line, kQuickDigits);
     lastIsQuick = true;
     scan.listEnd.known = true;
-    if (waitingForEnd) {
-      scan.table.push_back({pendingStart, leadingDigits(line)});
-      waitingForEnd = false;
-    }
-    if (static_cast<unsigned char>(line[markColumn]) == mark) {
-      pendingStart = leadingDigits(line);
-      waitingForEnd = true;
-    }
+    entries.take(static_cast<unsigned char>(line[markColumn]),
+                 [line] { return leadingDigits(line); });
   }
 
   // The line [line, line + length), with its LF when it has one; its bytes may be changed.
@@ -116,6 +101,7 @@ struct Builder {
   HeaderListScan finish() {
     if (lastIsQuick)
       scan.listEnd.offset = leadingDigits(lastDigits);
+    scan.table = std::move(entries.table);
     return std::move(scan);
   }
 };
@@ -185,7 +171,7 @@ bool readMore(platform::File& file, ListBuffer& buffer, std::size_t kept, Header
 
 HeaderListScan scanHeaderList(platform::File& file, char mark, std::size_t capacity) {
   Builder builder;
-  builder.mark = static_cast<unsigned char>(mark);
+  builder.entries.mark = static_cast<unsigned char>(mark);
   builder.quickMarks = mark != '\r' && mark != '\n';
   ListBuffer buffer;
   buffer.bytes.resize(std::max<std::size_t>(capacity, 16));

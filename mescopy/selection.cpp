@@ -2,6 +2,7 @@
 #include "mescopy/selection.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "mescopy/list_reader.h"
 
@@ -49,23 +50,15 @@ void noteDataRecord(const DataRecord& record, ListEnd* listEnd) {
 
 std::vector<SelectionEntry> headerListSelection(const NextLineView& title, char mark,
                                                 ListEnd* listEnd) {
-  std::vector<SelectionEntry> table;
-  bool waitingForEnd = false;
-  std::uint64_t pendingStart = 0;
+  HeaderListEntries entries;
+  entries.mark = markByte(mark);
   std::string_view line;
   while (title(line)) {
     TitleLine parsed = parseTitleLine(line);
     noteHeaderListLine(parsed, listEnd);
-    if (waitingForEnd) {
-      table.push_back({pendingStart, parsed.offset});
-      waitingForEnd = false;
-    }
-    if (parsed.mark == markByte(mark)) {
-      pendingStart = parsed.offset;
-      waitingForEnd = true;
-    }
+    entries.take(parsed.mark, [&parsed] { return parsed.offset; });
   }
-  return table;
+  return std::move(entries.table);
 }
 
 std::vector<SelectionEntry> threadListSelection(const NextLineView& title, const NextLineView& data,

@@ -26,6 +26,28 @@ struct ListEnd {
   std::uint64_t offset = 0;
 };
 
+// The entries of selection N, built line by line: a line marked with `mark` begins an entry,
+// and the line after it gives the entry's end. offsetOf() gives a line's offset; it is asked
+// only for a marked line and the line after one.
+struct HeaderListEntries {
+  int mark = 0;
+  bool waitingForEnd = false;
+  std::uint64_t pendingStart = 0;
+  std::vector<SelectionEntry> table;
+
+  template <typename OffsetOf>
+  void take(int lineMark, OffsetOf offsetOf) {
+    if (waitingForEnd) {
+      table.push_back({pendingStart, offsetOf()});
+      waitingForEnd = false;
+    }
+    if (lineMark == mark) {
+      pendingStart = offsetOf();
+      waitingForEnd = true;
+    }
+  }
+};
+
 // Gives the next line of a list file; false when there is none.
 using NextLine = std::function<bool(std::string& line)>;
 // The same as a view, which holds until the next call (ListReader::nextView).
